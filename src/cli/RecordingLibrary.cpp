@@ -1,0 +1,39 @@
+// The recording decorator.
+#include "RecordingLibrary.h"
+
+#include <string_view>
+
+namespace tavo::cli {
+
+namespace {
+
+template <typename Call>
+auto Timed(std::chrono::microseconds& total, Call&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = call();
+    total += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    return answer;
+}
+
+}  // namespace
+
+paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry, const paylib::WideChar* request) {
+    if (request != nullptr) {
+        const std::u16string_view units(paylib::AsChar16(request));
+        std::string bytes;
+        bytes.reserve(units.size() * 2);
+        for (const char16_t unit : units) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        m_record.requestBytes = std::move(bytes);
+    }
+    return Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
+}
+
+paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const char* request) {
+    if (request != nullptr) m_record.requestBytes = std::string(request);
+    return Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,34 @@
+// Wraps the payment library to note, for the transcript, the exact bytes of
+// each request and the time spent inside the library.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "PaymentLibrary.h"
+
+namespace tavo::cli {
+
+struct CallRecord {
+    std::optional<std::string> requestBytes;  // UTF-16LE or code page 936, no terminating zero
+    std::chrono::microseconds timeInLibrary{0};
+};
+
+class RecordingLibrary final : public paylib::PaymentLibrary {
+public:
+    explicit RecordingLibrary(paylib::PaymentLibrary& inner) : m_inner(inner) {}
+
+    paylib::WideAnswer callWide(paylib::Entry entry, const paylib::WideChar* request) override;
+    paylib::NarrowAnswer callNarrow(paylib::Entry entry, const char* request) override;
+
+    // What the calls since the last take recorded.
+    CallRecord take() { return std::exchange(m_record, {}); }
+
+private:
+    paylib::PaymentLibrary& m_inner;
+    CallRecord m_record;
+};
+
+}  // namespace tavo::cli

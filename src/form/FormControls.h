@@ -1,0 +1,37 @@
+// Every control of the main form that an operation can address, with its
+// kind and, for buttons, its caption. Labels and the group box carry no id.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tavo::form {
+
+enum class ControlKind {
+    SingleLineField,
+    MaskedField,
+    MultiLineField,
+    OutputBox,
+    RadioButton,
+    CheckBox,
+    PushButton,
+};
+
+struct ControlInfo {
+    int id;
+    ControlKind kind;
+    std::u16string_view caption;  // the button's text; empty for fields
+};
+
+std::span<const ControlInfo> FormControls();
+const ControlInfo* FindControl(int id);
+
+constexpr bool IsTextField(ControlKind kind) {
+    return kind == ControlKind::SingleLineField || kind == ControlKind::MaskedField ||
+           kind == ControlKind::MultiLineField || kind == ControlKind::OutputBox;
+}
+constexpr bool HasCheckState(ControlKind kind) {
+    return kind == ControlKind::RadioButton || kind == ControlKind::CheckBox;
+}
+
+}  // namespace tavo::form

@@ -1,0 +1,57 @@
+// Binding the fifteen entries once, at load time, and calling them.
+#include "DynamicPaymentLibrary.h"
+
+namespace tavo::paylib {
+
+DynamicPaymentLibrary::DynamicPaymentLibrary(std::filesystem::path path, LibraryLoader& loader)
+    : m_path(std::move(path)) {
+    m_module = loader.load(m_path, m_loadFailure);
+    if (!m_module) {
+        if (m_loadFailure.empty()) m_loadFailure = "unknown reason";
+        return;
+    }
+    for (const EntryInfo& info : kEntries) {
+        const auto index = static_cast<std::size_t>(info.entry);
+        m_addresses[index] = m_module->findEntry(info.name, info.ordinal, m_entryFailures[index]);
+        if (m_addresses[index] == nullptr && m_entryFailures[index].empty()) {
+            m_entryFailures[index] = "unknown reason";
+        }
+    }
+}
+
+std::string DynamicPaymentLibrary::unavailableText(Entry entry) const {
+    const EntryInfo& info = InfoOf(entry);
+    std::string text = std::string(info.name) + " (ordinal " + std::to_string(info.ordinal) +
+                       ") cannot be called: ";
+    const std::u8string pathUtf8 = m_path.u8string();
+    const std::string library(pathUtf8.begin(), pathUtf8.end());
+    if (!m_module) {
+        text += "the payment library " + library + " could not be loaded: " + m_loadFailure;
+    } else {
+        text += "the payment library " + library + " has no such entry: " +
+                m_entryFailures[static_cast<std::size_t>(entry)];
+    }
+    return text + "\n";
+}
+
+WideAnswer DynamicPaymentLibrary::callWide(Entry entry, const WideChar* request) {
+    const EntryInfo& info = InfoOf(entry);
+    void* address = m_addresses[static_cast<std::size_t>(entry)];
+    if (info.width != TextWidth::Utf16 || address == nullptr) return {unavailableText(entry), nullptr};
+    if (info.argument == Argument::None) {
+        return {{}, reinterpret_cast<WideVersionEntry>(address)()};
+    }
+    return {{}, reinterpret_cast<WideRequestEntry>(address)(request)};
+}
+
+NarrowAnswer DynamicPaymentLibrary::callNarrow(Entry entry, const char* request) {
+    const EntryInfo& info = InfoOf(entry);
+    void* address = m_addresses[static_cast<std::size_t>(entry)];
+    if (info.width != TextWidth::Narrow || address == nullptr) return {unavailableText(entry), nullptr};
+    if (info.argument == Argument::None) {
+        return {{}, reinterpret_cast<NarrowVersionEntry>(address)()};
+    }
+    return {{}, reinterpret_cast<NarrowRequestEntry>(address)(request)};
+}
+
+}  // namespace tavo::paylib

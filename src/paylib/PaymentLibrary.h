@@ -1,0 +1,35 @@
+// The payment library as the commands see it: one call per text width. The
+// loaded library, a test double or a host in another process can stand here.
+#pragma once
+
+#include <string>
+
+#include "EntryPoints.h"
+
+namespace tavo::paylib {
+
+template <typename Char>
+struct EntryAnswer {
+    // Set when the entry could not be called at all: UTF-8 text that names the
+    // library, the entry, its ordinal and the loader's reason.
+    std::string unavailable;
+    // The entry's zero-terminated answer, owned by the library and valid until
+    // the next call; null when the entry returned no text.
+    const Char* text = nullptr;
+
+    [[nodiscard]] bool called() const { return unavailable.empty(); }
+};
+
+using WideAnswer = EntryAnswer<WideChar>;
+using NarrowAnswer = EntryAnswer<char>;
+
+class PaymentLibrary {
+public:
+    virtual ~PaymentLibrary() = default;
+    // Calls a UTF-16 entry; request is null for getVersion.
+    virtual WideAnswer callWide(Entry entry, const WideChar* request) = 0;
+    // Calls a narrow entry; request is null for getVersionA.
+    virtual NarrowAnswer callNarrow(Entry entry, const char* request) = 0;
+};
+
+}  // namespace tavo::paylib

@@ -1,0 +1,37 @@
+// The UTF-16 and narrow exchanges.
+#include "Exchanges.h"
+
+#include "ControlIds.h"
+#include "TextConversion.h"
+
+namespace tavo::request {
+
+void ShowUnavailable(form::TesterForm& form, const std::string& reasonUtf8) {
+    form.SetDlgItemText(form::id::kOutput,
+                        text::Utf8ToUtf16(reasonUtf8).value_or(u"the payment library cannot be called.\n"));
+}
+
+void ShowNoAnswer(form::TesterForm& form) { form.SetDlgItemText(form::id::kOutput, kNoAnswerText); }
+
+void RunUtf16Exchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,
+                      const std::string& styledText) {
+    // The request stays alive until the answer has been copied: a library that
+    // answers from the argument's storage must not make us read freed memory.
+    const std::u16string request = text::NarrowToWide(styledText);
+    const paylib::WideAnswer answer = library.callWide(entry, paylib::AsWideChars(request.c_str()));
+    if (!answer.called()) return ShowUnavailable(form, answer.unavailable);
+    if (answer.text == nullptr) return ShowNoAnswer(form);
+    const std::u16string copy(paylib::AsChar16(answer.text));
+    form.SetDlgItemText(form::id::kOutput, copy);
+}
+
+void RunNarrowExchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,
+                       const std::string& styledText) {
+    const paylib::NarrowAnswer answer = library.callNarrow(entry, styledText.c_str());
+    if (!answer.called()) return ShowUnavailable(form, answer.unavailable);
+    if (answer.text == nullptr) return ShowNoAnswer(form);
+    const std::string copy(answer.text);
+    form.SetDlgItemText(form::id::kOutput, text::NarrowToWide(copy));
+}
+
+}  // namespace tavo::request

@@ -1,0 +1,249 @@
+// The styled writer. Its layout decisions follow JsonCpp's StyledWriter step
+// by step (including the quirks: a multi-line array is decided by its
+// element count, nested containers, comments and one-line length), so that a
+// value reads back the same as it would from JsonCpp; only the quoting of
+// strings differs.
+#include "StyledWriter.h"
+
+#include <json/writer.h>
+
+#include <vector>
+
+namespace tavo::request {
+
+namespace {
+
+constexpr unsigned kIndentSize = 3;
+constexpr unsigned kRightMargin = 74;
+
+class StyledTextWriter {
+public:
+    std::string write(const Json::Value& root) {
+        writeCommentBeforeValue(root);
+        writeValue(root);
+        writeCommentAfterValueOnSameLine(root);
+        m_document += '\n';
+        return std::move(m_document);
+    }
+
+private:
+    void writeValue(const Json::Value& value) {
+        switch (value.type()) {
+            case Json::nullValue:
+                pushValue("null");
+                break;
+            case Json::intValue:
+                pushValue(Json::valueToString(value.asLargestInt()));
+                break;
+            case Json::uintValue:
+                pushValue(Json::valueToString(value.asLargestUInt()));
+                break;
+            case Json::realValue:
+                pushValue(Json::valueToString(value.asDouble()));
+                break;
+            case Json::stringValue: {
+                const char* begin = nullptr;
+                const char* end = nullptr;
+                pushValue(value.getString(&begin, &end)
+                              ? QuoteBytes(std::string_view(begin, static_cast<std::size_t>(end - begin)))
+                              : std::string());
+                break;
+            }
+            case Json::booleanValue:
+                pushValue(Json::valueToString(value.asBool()));
+                break;
+            case Json::arrayValue:
+                writeArrayValue(value);
+                break;
+            case Json::objectValue:
+                writeObjectValue(value);
+                break;
+        }
+    }
+
+    void writeObjectValue(const Json::Value& value) {
+        if (value.empty()) {
+            pushValue("{}");
+            return;
+        }
+        writeWithIndent("{");
+        indent();
+        // The object's map keeps its members in bytewise key order.
+        for (auto it = value.begin(); it != value.end();) {
+            const std::string name = it.name();
+            const Json::Value& child = *it;
+            writeCommentBeforeValue(child);
+            writeWithIndent(QuoteBytes(name));
+            m_document += " : ";
+            writeValue(child);
+            if (++it == value.end()) {
+                writeCommentAfterValueOnSameLine(child);
+                break;
+            }
+            m_document += ',';
+            writeCommentAfterValueOnSameLine(child);
+        }
+        unindent();
+        writeWithIndent("}");
+    }
+
+    void writeArrayValue(const Json::Value& value) {
+        const Json::ArrayIndex size = value.size();
+        if (size == 0) {
+            pushValue("[]");
+            return;
+        }
+        if (!isMultilineArray(value)) {
+            m_document += "[ ";
+            for (Json::ArrayIndex index = 0; index < size; ++index) {
+                if (index > 0) m_document += ", ";
+                m_document += m_childValues[index];
+            }
+            m_document += " ]";
+            return;
+        }
+        writeWithIndent("[");
+        indent();
+        // The element texts are kept only when the array was measured element
+        // by element; otherwise each is written in place.
+        const bool hasChildValues = !m_childValues.empty();
+        for (Json::ArrayIndex index = 0;;) {
+            const Json::Value& child = value[index];
+            writeCommentBeforeValue(child);
+            if (hasChildValues) {
+                writeWithIndent(m_childValues[index]);
+            } else {
+                writeIndent();
+                writeValue(child);
+            }
+            if (++index == size) {
+                writeCommentAfterValueOnSameLine(child);
+                break;
+            }
+            m_document += ',';
+            writeCommentAfterValueOnSameLine(child);
+        }
+        unindent();
+        writeWithIndent("]");
+    }
+
+    bool isMultilineArray(const Json::Value& value) {
+        const Json::ArrayIndex size = value.size();
+        bool isMultiLine = size * 3 >= kRightMargin;
+        m_childValues.clear();
+        for (Json::ArrayIndex index = 0; index < size && !isMultiLine; ++index) {
+            const Json::Value& child = value[index];
+            isMultiLine = (child.isArray() || child.isObject()) && !child.empty();
+        }
+        if (!isMultiLine) {
+            m_childValues.reserve(size);
+            m_addChildValues = true;
+            Json::ArrayIndex lineLength = 4 + (size - 1) * 2;  // "[ " + ", " between + " ]"
+            for (Json::ArrayIndex index = 0; index < size; ++index) {
+                if (hasCommentForValue(value[index])) isMultiLine = true;
+                writeValue(value[index]);
+                lineLength += static_cast<Json::ArrayIndex>(m_childValues[index].length());
+            }
+            m_addChildValues = false;
+            isMultiLine = isMultiLine || lineLength >= kRightMargin;
+        }
+        return isMultiLine;
+    }
+
+    void pushValue(const std::string& text) {
+        if (m_addChildValues) {
+            m_childValues.push_back(text);
+        } else {
+            m_document += text;
+        }
+    }
+
+    void writeIndent() {
+        if (!m_document.empty()) {
+            const char last = m_document.back();
+            if (last == ' ') return;  // already indented, as after " : "
+            if (last != '\n') m_document += '\n';
+        }
+        m_document += m_indentString;
+    }
+
+    void writeWithIndent(const std::string& text) {
+        writeIndent();
+        m_document += text;
+    }
+
+    void indent() { m_indentString += std::string(kIndentSize, ' '); }
+    void unindent() { m_indentString.resize(m_indentString.size() - kIndentSize); }
+
+    void writeCommentBeforeValue(const Json::Value& value) {
+        if (!value.hasComment(Json::commentBefore)) return;
+        m_document += '\n';
+        writeIndent();
+        const std::string comment = value.getComment(Json::commentBefore);
+        for (auto it = comment.begin(); it != comment.end(); ++it) {
+            m_document += *it;
+            if (*it == '\n' && it + 1 != comment.end() && *(it + 1) == '/') writeIndent();
+        }
+        // The reader strips a comment's trailing line break.
+        m_document += '\n';
+    }
+
+    void writeCommentAfterValueOnSameLine(const Json::Value& value) {
+        if (value.hasComment(Json::commentAfterOnSameLine)) {
+            m_document += " " + value.getComment(Json::commentAfterOnSameLine);
+        }
+        if (value.hasComment(Json::commentAfter)) {
+            m_document += '\n';
+            m_document += value.getComment(Json::commentAfter);
+            m_document += '\n';
+        }
+    }
+
+    static bool hasCommentForValue(const Json::Value& value) {
+        return value.hasComment(Json::commentBefore) ||
+               value.hasComment(Json::commentAfterOnSameLine) || value.hasComment(Json::commentAfter);
+    }
+
+    std::vector<std::string> m_childValues;
+    std::string m_document;
+    std::string m_indentString;
+    bool m_addChildValues = false;
+};
+
+}  // namespace
+
+std::string QuoteBytes(std::string_view bytes) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string quoted;
+    quoted.reserve(bytes.size() + 2);
+    quoted += '"';
+    for (const char c : bytes) {
+        switch (c) {
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\b': quoted += "\\b"; break;
+            case '\f': quoted += "\\f"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
+            default: {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte < 0x20) {
+                    // A zero byte, which only a parsed "\u0000" can bring, is
+                    // escaped too: copied raw, it would cut the text short.
+                    quoted += "\\u00";
+                    quoted += kHexDigits[byte >> 4];
+                    quoted += kHexDigits[byte & 0xF];
+                } else {
+                    quoted += c;
+                }
+            }
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string ToStyledString(const Json::Value& value) { return StyledTextWriter().write(value); }
+
+}  // namespace tavo::request
