@@ -50,9 +50,17 @@ void ReadFile(const std::filesystem::path& path, Settings& settings, std::vector
 #pragma GCC diagnostic pop
     Json::Value root;
     if (!reader.parse(text, root, false)) {
-        for (const auto& parseError : reader.getStructuredErrors()) {
-            problems.push_back(Where(path, text, parseError.offset_start) + parseError.message);
-        }
+        // The first error is the one to fix; later ones mostly follow from it.
+        const auto errors = reader.getStructuredErrors();
+        problems.push_back(errors.empty() ? path.string() + ": not valid JSON"
+                                          : Where(path, text, errors.front().offset_start) + errors.front().message);
+        return;
+    }
+    // The classic reader stops after the first value; the rest must be blank.
+    const auto rest = text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(root.getOffsetLimit()));
+    if (rest != std::string::npos) {
+        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(rest)) +
+                           "text after the settings object");
         return;
     }
     if (!root.isObject()) {

@@ -1,0 +1,98 @@
+// The serial number and the members every request shares.
+#include <gtest/gtest.h>
+
+#include "ControlIds.h"
+#include "FormInitialisation.h"
+#include "MemoryForm.h"
+#include "RequestDocument.h"
+#include "TextConversion.h"
+
+namespace {
+
+using namespace tavo;
+using request::ClockReading;
+using request::FixedClock;
+
+TEST(MakeMerchantTradeSN, ComposesTerminalTwoSecondsAndMillisecondUnpadded) {
+    struct Case {
+        const char* name;
+        std::string terminal;
+        ClockReading clock;
+        std::string serial;
+    };
+    const Case kCases[] = {
+        {"the worked example", "95007268", {1505721600, 45}, "950072682150572160045"},
+        {"at 0 ms one digit", "95007268", {1505721600, 0}, "95007268215057216000"},
+        {"below 10 ms", "95007268", {1505721600, 7}, "95007268215057216007"},
+        {"at 100 ms", "95007268", {1505721600, 100}, "9500726821505721600100"},
+        {"at 999 ms", "1", {1, 999}, "121999"},
+        {"an empty terminal id", "", {1505721600, 45}, "2150572160045"},
+        {"the epoch", "T", {0, 0}, "T200"},
+        {"a terminal id in code page 936", "\xB6\xA9", {10, 5}, "\xB6\xA9" "2105"},
+    };
+    form::MemoryForm form;
+    form::InitialiseForm(form, {});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FixedClock clock(c.clock);
+        EXPECT_EQ(request::MakeMerchantTradeSN(form, clock, c.terminal), c.serial);
+    }
+}
+
+TEST(MakeMerchantTradeSN, ManualModeSendsTheFieldWhateverItHolds) {
+    form::MemoryForm form;
+    form::InitialiseForm(form, {});
+    form.CheckDlgButton(form::id::kAutoSerialNumber, form::kUnchecked);
+    FixedClock clock({1505721600, 45});
+    for (const std::u16string& text : {std::u16string(u""), std::u16string(u"SN-订 1"), std::u16string(u"\u00B2")}) {
+        form.SetDlgItemText(form::id::kMerchantOrderNo, text);
+        Json::Value document;
+        request::StoreCommonMembers(document, form);
+        request::StoreMerchantTradeSN(document, form, clock);
+        // Text without a code page 936 form goes out empty, and so comes back.
+        const std::u16string sent = text == u"\u00B2" ? u"" : text;
+        EXPECT_EQ(tavo::text::NarrowToWide(document["merchantTradeSN"].asString()), sent);
+        EXPECT_EQ(form.GetDlgItemText(form::id::kMerchantOrderNo), sent);
+    }
+}
+
+TEST(StoreMerchantTradeSN, UsesTheStoredTerminalIdAndEchoesIntoTheField) {
+    form::MemoryForm form;
+    form::InitialiseForm(form, {});
+    FixedClock clock({1505721600, 45});
+    Json::Value document;
+    request::StoreCommonMembers(document, form);
+    form.SetDlgItemText(form::id::kTerminalId, u"changed after storing");
+    request::StoreMerchantTradeSN(document, form, clock);
+    EXPECT_EQ(document["merchantTradeSN"].asString(), "950072682150572160045");
+    EXPECT_EQ(form.GetDlgItemText(form::id::kMerchantOrderNo), u"950072682150572160045");
+}
+
+TEST(StorePayType, MapsTheCheckedButtonAndWarnsWhenNoneIs) {
+    const std::pair<int, const char*> kButtons[] = {
+        {form::id::kWxPay, "WXPAY"}, {form::id::kAliPay, "ALIPAY"}, {form::id::kYlPay, "YLPAY"}};
+    for (const auto& [button, payType] : kButtons) {
+        form::MemoryForm form;
+        form.CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType, button);
+        Json::Value document;
+        request::StorePayType(document, form);
+        EXPECT_EQ(document["payType"].asString(), payType);
+        EXPECT_TRUE(form.messageBoxes().empty());
+    }
+    form::MemoryForm form;
+    Json::Value document(Json::objectValue);
+    request::StorePayType(document, form);
+    EXPECT_FALSE(document.isMember("payType"));
+    EXPECT_EQ(form.messageBoxes(), std::vector<std::u16string>{u"pay type not supported."});
+}
+
+TEST(StoreCommonMembers, StoresEmptyFieldsAsEmptyStrings) {
+    form::MemoryForm form;
+    Json::Value document;
+    request::StoreCommonMembers(document, form);
+    EXPECT_EQ(document.getMemberNames(),
+              (std::vector<std::string>{"devKey", "merchantId", "operId", "organizationNo", "terminalId"}));
+    for (const auto& name : document.getMemberNames()) EXPECT_EQ(document[name], Json::Value(""));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The three settings sources, their precedence, and how bad files are told.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Settings.h"
+#include "TestFiles.h"
+
+namespace {
+
+using tavo::settings::LoadSettings;
+using tavo::settings::SettingsSources;
+using tavo::test_support::TemporaryFolder;
+
+SettingsSources Sources(const TemporaryFolder& folder, std::map<std::string, std::string> environment = {}) {
+    SettingsSources sources;
+    sources.installedFile = folder.path() / "bin" / "tavoRelixTester.json";
+    sources.userFile = folder.path() / "config" / "settings.json";
+    sources.environment = [environment](const char* name) -> std::optional<std::string> {
+        const auto it = environment.find(name);
+        if (it == environment.end()) return std::nullopt;
+        return it->second;
+    };
+    return sources;
+}
+
+TEST(Settings, LaterSourcesOverrideEarlierOnes) {
+    TemporaryFolder folder;
+    folder.write("bin/tavoRelixTester.json",
+                 R"({"paymentCode": "111111", "devKey": "INSTALLED", "library": "libx.so"})");
+    folder.write("config/settings.json", R"({"devKey": "USER"})");
+    std::vector<std::string> problems;
+
+    auto settings = LoadSettings(Sources(folder), problems);
+    EXPECT_EQ(settings.paymentCode, "111111");
+    EXPECT_EQ(settings.devKey, "USER");
+    // A relative library path belongs to the settings file's folder.
+    EXPECT_EQ(settings.library, folder.path() / "bin" / "libx.so");
+
+    settings = LoadSettings(Sources(folder, {{"TAVORELIX_PAYMENT_CODE", "222222"},
+                                             {"TAVORELIX_DEV_KEY", "ENV"},
+                                             {"TAVORELIX_LIBRARY", "/opt/pay/lib.so"}}),
+                            problems);
+    EXPECT_EQ(settings.paymentCode, "222222");
+    EXPECT_EQ(settings.devKey, "ENV");
+    EXPECT_EQ(settings.library, std::filesystem::path("/opt/pay/lib.so"));
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(Settings, AbsentSettingsStayAbsent) {
+    TemporaryFolder folder;
+    std::vector<std::string> problems;
+    const auto settings = LoadSettings(Sources(folder), problems);
+    EXPECT_FALSE(settings.paymentCode);
+    EXPECT_FALSE(settings.devKey);
+    EXPECT_FALSE(settings.library);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(Settings, AMalformedFileIsToldWithPathAndLineAndTheOthersStillCount) {
+    TemporaryFolder folder;
+    folder.write("bin/tavoRelixTester.json", "{\n  \"devKey\": \"SECRETKEY\",\n  \"paymentCode\" \"99\"\n}\n");
+    folder.write("config/settings.json", R"({"paymentCode": "333333"})");
+    std::vector<std::string> problems;
+    const auto settings = LoadSettings(Sources(folder), problems);
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string installed = (folder.path() / "bin" / "tavoRelixTester.json").string();
+    EXPECT_EQ(problems[0].rfind(installed + ":3: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[0].find("SECRETKEY"), std::string::npos);
+    EXPECT_FALSE(settings.devKey);  // nothing of a malformed file is taken
+    EXPECT_EQ(settings.paymentCode, "333333");
+}
+
+TEST(Settings, BadValuesAreToldWithoutTheirContent) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* told;
+    };
+    const Case kCases[] = {
+        {"a number", "{\n\"devKey\": 12345678\n}", ":2: the setting \"devKey\" must be a string"},
+        {"an unknown key", "{\"paymentcode\": \"908172\"}", ":1: unknown setting \"paymentcode\""},
+        {"not an object", "[\"908172\"]", ": the settings must be a JSON object"},
+        {"trailing text", "{\"devKey\": \"K\"} x", ":1: "},
+        {"empty", "", ":1: "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        folder.write("config/settings.json", c.file);
+        std::vector<std::string> problems;
+        LoadSettings(Sources(folder), problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find((folder.path() / "config" / "settings.json").string() + c.told),
+                  std::string::npos)
+            << problems[0];
+        EXPECT_EQ(problems[0].find("12345678"), std::string::npos);
+        EXPECT_EQ(problems[0].find("908172"), std::string::npos);
+    }
+}
+
+TEST(Settings, TheShippedFileHoldsTheTestCredentials) {
+    SettingsSources sources;
+    sources.installedFile = std::filesystem::path(TAVO_BIN_DIR) / "tavoRelixTester.json";
+    std::vector<std::string> problems;
+    const auto settings = LoadSettings(sources, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(settings.paymentCode, "908172");
+    EXPECT_EQ(settings.devKey, "A7C3E19B5D28F04A6B9E3C71D5F0824E");
+}
+
+}  // namespace

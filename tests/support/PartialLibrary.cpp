@@ -1,0 +1,13 @@
+// A payment library that has only getVersionA and orderQueryA, and whose
+// getVersionA answers a fixed document: for the tests of missing entries.
+// It defines no revoke(), so a binding that also searched the C library
+// would find the wrong one.
+#include "EntryPoints.h"
+
+extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL getVersionA() {
+    return "{\"partial\":true}";
+}
+
+extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL orderQueryA(const char*) {
+    return "partial answer";
+}
