@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "Base64.h"
+#include "ConsoleStartup.h"
 #include "ControlIds.h"
-#include "DynamicPaymentLibrary.h"
 #include "FormControls.h"
 #include "FormInitialisation.h"
 #include "MemoryForm.h"
@@ -241,16 +241,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::u16string SettingText(const std::optional<std::string>& value, const char* name, std::ostream& err) {
-    if (!value) return {};
-    auto text = text::Utf8ToUtf16(*value);
-    if (!text) {
-        err << kProgram << ": the setting " << name << " is not valid UTF-8 and is left empty\n";
-        return {};
-    }
-    return *std::move(text);
-}
-
 std::string ToUtf16LeBytes(const std::u16string& text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);
@@ -322,13 +312,11 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         }
     }
 
-    std::vector<std::string> problems;
-    const settings::Settings installed = settings::LoadSettings(sources, problems);
-    for (const std::string& problem : problems) err << kProgram << ": " << problem << "\n";
+    const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.library);
+    for (const std::string& problem : atStart.problems) err << kProgram << ": " << problem << "\n";
 
     form::MemoryForm form;
-    form::InitialiseForm(form, {SettingText(installed.paymentCode, "paymentCode", err),
-                                SettingText(installed.devKey, "devKey", err)});
+    form::InitialiseForm(form, atStart.initialTexts);
     for (const FieldText& field : options.fields) form.SetDlgItemText(field.id, field.text);
     if (options.payTypeGiven) {
         form.CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType, options.payType);
@@ -346,16 +334,12 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         err << "message box: " << text::Utf16ToUtf8(masker.maskWide(text)) << "\n";
     });
 
-    std::error_code error;
-    const std::filesystem::path libraryPath = std::filesystem::absolute(
-        options.library.value_or(installed.library.value_or(settings::DefaultLibraryPath())), error);
-    const auto loader = paylib::MakeSystemLoader();
-    paylib::DynamicPaymentLibrary library(libraryPath, *loader);
+    startup::LoadedPaymentLibrary library(atStart.libraryPath);
     if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library " << libraryPath.string() << ": "
+        err << kProgram << ": cannot load the payment library " << atStart.libraryPath.string() << ": "
             << library.loadFailure() << "\n";
     }
-    RecordingLibrary recording(library);
+    RecordingLibrary recording(library.library());
     std::unique_ptr<request::Clock> clock;
     if (options.clock) {
         clock = std::make_unique<request::FixedClock>(*options.clock);
