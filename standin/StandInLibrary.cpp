@@ -111,8 +111,8 @@ const char* AnswerNarrow(tavo::paylib::Entry entry, const char* request) {
         case Canned::None:
             break;
     }
-    t_narrowAnswer = request == nullptr ? VersionAnswer()
-                                        : EchoAnswer(info.name, info.ordinal, request);
+    t_narrowAnswer =
+        request == nullptr ? VersionAnswer() : EchoAnswer(info.name, info.ordinal, request);
     return t_narrowAnswer.c_str();
 }
 
@@ -143,7 +143,9 @@ const WideChar* AnswerWide(tavo::paylib::Entry entry, const WideChar* request) {
 
 using tavo::paylib::Entry;
 
-TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL getVersion() { return AnswerWide(Entry::getVersion, nullptr); }
+TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL getVersion() {
+    return AnswerWide(Entry::getVersion, nullptr);
+}
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL merchantScanPay(const WideChar* request) {
     return AnswerWide(Entry::merchantScanPay, request);
 }
@@ -158,11 +160,14 @@ TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar* request) 
 }
 // The C library declares a revoke() of its own; the entry gets its exported
 // name through an assembler label instead.
-TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL RevokeEntry(const WideChar* request) __asm__("revoke");
+TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL
+RevokeEntry(const WideChar* request) __asm__("revoke");
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL RevokeEntry(const WideChar* request) {
     return AnswerWide(Entry::revoke, request);
 }
-TAVORELIX_EXPORT const char* TAVORELIX_CALL getVersionA() { return AnswerNarrow(Entry::getVersionA, nullptr); }
+TAVORELIX_EXPORT const char* TAVORELIX_CALL getVersionA() {
+    return AnswerNarrow(Entry::getVersionA, nullptr);
+}
 TAVORELIX_EXPORT const char* TAVORELIX_CALL customerScanPayA(const char* request) {
     return AnswerNarrow(Entry::customerScanPayA, request);
 }

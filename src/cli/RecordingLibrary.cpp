@@ -11,13 +11,15 @@ template <typename Call>
 auto Timed(std::chrono::microseconds& total, Call&& call) {
     const auto start = std::chrono::steady_clock::now();
     auto answer = call();
-    total += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    total += std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
     return answer;
 }
 
 }  // namespace
 
-paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry, const paylib::WideChar* request) {
+paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
+                                              const paylib::WideChar* request) {
     if (request != nullptr) {
         const std::u16string_view units(paylib::AsChar16(request));
         std::string bytes;

@@ -17,7 +17,7 @@ struct CallRecord {
 };
 
 class RecordingLibrary final : public paylib::PaymentLibrary {
-public:
+  public:
     explicit RecordingLibrary(paylib::PaymentLibrary& inner) : m_inner(inner) {}
 
     paylib::WideAnswer callWide(paylib::Entry entry, const paylib::WideChar* request) override;
@@ -26,7 +26,7 @@ public:
     // What the calls since the last take recorded.
     CallRecord take() { return std::exchange(m_record, {}); }
 
-private:
+  private:
     paylib::PaymentLibrary& m_inner;
     CallRecord m_record;
 };

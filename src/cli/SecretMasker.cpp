@@ -18,7 +18,8 @@ std::size_t CharacterCount(const std::u16string& text) {
 
 template <typename String>
 String ReplaceAll(String text, const String& pattern, const String& mask) {
-    for (std::size_t at = text.find(pattern); at != String::npos; at = text.find(pattern, at + mask.size())) {
+    for (std::size_t at = text.find(pattern); at != String::npos;
+         at = text.find(pattern, at + mask.size())) {
         text.replace(at, pattern.size(), mask);
     }
     return text;
@@ -44,7 +45,9 @@ SecretMasker::SecretMasker(const std::vector<std::u16string>& secrets) {
         m_narrow.push_back({inner, std::string(count, '*')});
         m_wide.push_back({text::NarrowToWide(inner), std::u16string(count, u'*')});
     }
-    const auto longestFirst = [](const auto& a, const auto& b) { return a.text.size() > b.text.size(); };
+    const auto longestFirst = [](const auto& a, const auto& b) {
+        return a.text.size() > b.text.size();
+    };
     std::stable_sort(m_wide.begin(), m_wide.end(), longestFirst);
     std::stable_sort(m_narrow.begin(), m_narrow.end(), longestFirst);
 }

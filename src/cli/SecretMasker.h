@@ -9,7 +9,7 @@
 namespace tavo::cli {
 
 class SecretMasker {
-public:
+  public:
     // With no secrets (or --show-secrets) the masker changes nothing.
     explicit SecretMasker(const std::vector<std::u16string>& secrets);
 
@@ -17,7 +17,7 @@ public:
     // Narrow text in code page 936.
     [[nodiscard]] std::string maskNarrow(std::string text) const;
 
-private:
+  private:
     template <typename String>
     struct Pattern {
         String text;

@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return tavo::cli::RunTesterCli(args, tavo::settings::DefaultSettingsSources(), std::cout, std::cerr);
+    return tavo::cli::RunTesterCli(args, tavo::settings::DefaultSettingsSources(), std::cout,
+                                   std::cerr);
 }

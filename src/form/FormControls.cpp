@@ -53,7 +53,9 @@ constexpr std::array kControls{
 };
 
 static_assert(std::is_sorted(kControls.begin(), kControls.end(),
-                             [](const ControlInfo& a, const ControlInfo& b) { return a.id < b.id; }));
+                             [](const ControlInfo& a, const ControlInfo& b) {
+                                 return a.id < b.id;
+                             }));
 
 }  // namespace
 

@@ -15,9 +15,9 @@ struct InitialFieldTexts {
 };
 
 // Test data of the order texts, exactly as the console ships them.
-std::u16string DefaultOrderTitle();        // 128 characters, the third a backslash
-std::u16string DefaultDiscountComment();   // 10 characters
-std::u16string DefaultAttachment();        // 27 characters
+std::u16string DefaultOrderTitle();       // 128 characters, the third a backslash
+std::u16string DefaultDiscountComment();  // 10 characters
+std::u16string DefaultAttachment();       // 27 characters
 
 // Fills the form in the dialog's set-up order; fields 1005, 1019, 1030 and
 // 1034 keep the empty text they are created with.

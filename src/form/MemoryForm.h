@@ -12,7 +12,7 @@
 namespace tavo::form {
 
 class MemoryForm final : public TesterForm {
-public:
+  public:
     // Created as the dialog's controls are: empty fields, clear buttons.
     MemoryForm();
 
@@ -31,7 +31,7 @@ public:
         m_messageBoxObserver = std::move(observer);
     }
 
-private:
+  private:
     std::map<int, std::u16string> m_texts;
     std::map<int, bool> m_checked;
     std::vector<std::u16string> m_messageBoxes;

@@ -14,7 +14,7 @@ constexpr unsigned kUnchecked = 0;
 constexpr unsigned kChecked = 1;
 
 class TesterForm {
-public:
+  public:
     virtual ~TesterForm() = default;
 
     // The control's whole text (multi-line breaks as CR LF); empty for an id

@@ -66,9 +66,15 @@ void TesterCommands::revokeRequest(Entry entry) {
     send(entry, request::ToStyledString(document));
 }
 
-void TesterCommands::merchantScanPay() { scanPayment(PaymentKind::MerchantScan, Entry::merchantScanPay); }
-void TesterCommands::customerScanPay() { scanPayment(PaymentKind::CustomerScan, Entry::customerScanPay); }
-void TesterCommands::customerScanPayA() { scanPayment(PaymentKind::CustomerScan, Entry::customerScanPayA); }
+void TesterCommands::merchantScanPay() {
+    scanPayment(PaymentKind::MerchantScan, Entry::merchantScanPay);
+}
+void TesterCommands::customerScanPay() {
+    scanPayment(PaymentKind::CustomerScan, Entry::customerScanPay);
+}
+void TesterCommands::customerScanPayA() {
+    scanPayment(PaymentKind::CustomerScan, Entry::customerScanPayA);
+}
 void TesterCommands::merchantScanPaySyncA() {
     scanPayment(PaymentKind::MerchantScan, Entry::merchantScanPaySyncA);
 }

@@ -15,7 +15,7 @@ namespace tavo::operations {
 inline constexpr const char* kParseFailedText = "parse ret json failed.\n";
 
 class TesterCommands {
-public:
+  public:
     TesterCommands(form::TesterForm& form, paylib::PaymentLibrary& library, request::Clock& clock)
         : m_form(form), m_library(library), m_clock(clock) {}
 
@@ -35,7 +35,7 @@ public:
     void revokeA();
     void revokeSyncA();
 
-private:
+  private:
     enum class PaymentKind { MerchantScan, CustomerScan };
 
     void versionQuery(paylib::Entry entry);

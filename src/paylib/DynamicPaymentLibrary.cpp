@@ -28,8 +28,8 @@ std::string DynamicPaymentLibrary::unavailableText(Entry entry) const {
     if (!m_module) {
         text += "the payment library " + library + " could not be loaded: " + m_loadFailure;
     } else {
-        text += "the payment library " + library + " has no such entry: " +
-                m_entryFailures[static_cast<std::size_t>(entry)];
+        text += "the payment library " + library +
+                " has no such entry: " + m_entryFailures[static_cast<std::size_t>(entry)];
     }
     return text + "\n";
 }
@@ -37,7 +37,8 @@ std::string DynamicPaymentLibrary::unavailableText(Entry entry) const {
 WideAnswer DynamicPaymentLibrary::callWide(Entry entry, const WideChar* request) {
     const EntryInfo& info = InfoOf(entry);
     void* address = m_addresses[static_cast<std::size_t>(entry)];
-    if (info.width != TextWidth::Utf16 || address == nullptr) return {unavailableText(entry), nullptr};
+    if (info.width != TextWidth::Utf16 || address == nullptr)
+        return {unavailableText(entry), nullptr};
     if (info.argument == Argument::None) {
         return {{}, reinterpret_cast<WideVersionEntry>(address)()};
     }
@@ -47,7 +48,8 @@ WideAnswer DynamicPaymentLibrary::callWide(Entry entry, const WideChar* request)
 NarrowAnswer DynamicPaymentLibrary::callNarrow(Entry entry, const char* request) {
     const EntryInfo& info = InfoOf(entry);
     void* address = m_addresses[static_cast<std::size_t>(entry)];
-    if (info.width != TextWidth::Narrow || address == nullptr) return {unavailableText(entry), nullptr};
+    if (info.width != TextWidth::Narrow || address == nullptr)
+        return {unavailableText(entry), nullptr};
     if (info.argument == Argument::None) {
         return {{}, reinterpret_cast<NarrowVersionEntry>(address)()};
     }

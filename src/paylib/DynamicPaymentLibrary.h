@@ -11,7 +11,7 @@
 namespace tavo::paylib {
 
 class DynamicPaymentLibrary final : public PaymentLibrary {
-public:
+  public:
     // Loads the library and binds every entry it has. A failure is kept, not
     // thrown: each call of an entry that could not be bound says why.
     DynamicPaymentLibrary(std::filesystem::path path, LibraryLoader& loader);
@@ -23,7 +23,7 @@ public:
     WideAnswer callWide(Entry entry, const WideChar* request) override;
     NarrowAnswer callNarrow(Entry entry, const char* request) override;
 
-private:
+  private:
     [[nodiscard]] std::string unavailableText(Entry entry) const;
 
     std::filesystem::path m_path;

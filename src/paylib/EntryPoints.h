@@ -91,12 +91,14 @@ inline constexpr std::array<EntryInfo, 15> kEntries{{
 
 constexpr const EntryInfo& InfoOf(Entry entry) { return kEntries[static_cast<std::size_t>(entry)]; }
 
-static_assert([] {
-    for (std::size_t i = 0; i < kEntries.size(); ++i) {
-        if (static_cast<std::size_t>(kEntries[i].entry) != i) return false;
-    }
-    return true;
-}(), "kEntries is indexed by Entry");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kEntries.size(); ++i) {
+            if (static_cast<std::size_t>(kEntries[i].entry) != i) return false;
+        }
+        return true;
+    }(),
+    "kEntries is indexed by Entry");
 
 std::optional<Entry> FindEntryByName(std::string_view name);
 

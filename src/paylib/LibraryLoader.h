@@ -10,7 +10,7 @@
 namespace tavo::paylib {
 
 class LoadedModule {
-public:
+  public:
     virtual ~LoadedModule() = default;
     // The entry's address, found by name on ELF systems and by ordinal on
     // Windows; null with reason (UTF-8) set when it is missing.
@@ -18,7 +18,7 @@ public:
 };
 
 class LibraryLoader {
-public:
+  public:
     virtual ~LibraryLoader() = default;
     // Null with reason set when the library cannot be loaded.
     virtual std::unique_ptr<LoadedModule> load(const std::filesystem::path& path,

@@ -24,7 +24,7 @@ using WideAnswer = EntryAnswer<WideChar>;
 using NarrowAnswer = EntryAnswer<char>;
 
 class PaymentLibrary {
-public:
+  public:
     virtual ~PaymentLibrary() = default;
     // Calls a UTF-16 entry; request is null for getVersion.
     virtual WideAnswer callWide(Entry entry, const WideChar* request) = 0;

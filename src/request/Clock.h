@@ -12,24 +12,24 @@ struct ClockReading {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual ClockReading now() = 0;
 };
 
 // The system's wall clock.
 class SystemClock final : public Clock {
-public:
+  public:
     ClockReading now() override;
 };
 
 // Always the same moment.
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(ClockReading reading) : m_reading(reading) {}
     ClockReading now() override { return m_reading; }
 
-private:
+  private:
     ClockReading m_reading;
 };
 

@@ -7,8 +7,9 @@
 namespace tavo::request {
 
 void ShowUnavailable(form::TesterForm& form, const std::string& reasonUtf8) {
-    form.SetDlgItemText(form::id::kOutput,
-                        text::Utf8ToUtf16(reasonUtf8).value_or(u"the payment library cannot be called.\n"));
+    form.SetDlgItemText(
+        form::id::kOutput,
+        text::Utf8ToUtf16(reasonUtf8).value_or(u"the payment library cannot be called.\n"));
 }
 
 void ShowNoAnswer(form::TesterForm& form) { form.SetDlgItemText(form::id::kOutput, kNoAnswerText); }

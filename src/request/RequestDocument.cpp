@@ -10,7 +10,8 @@ std::string ReadFieldNarrow(const form::TesterForm& form, int controlId) {
     return text::WideToNarrow(form.GetDlgItemText(controlId));
 }
 
-void StoreField(Json::Value& document, const char* key, const form::TesterForm& form, int controlId) {
+void StoreField(Json::Value& document, const char* key, const form::TesterForm& form,
+                int controlId) {
     document[key] = Json::Value(ReadFieldNarrow(form, controlId));
 }
 
@@ -39,13 +40,15 @@ void StorePayType(Json::Value& document, form::TesterForm& form) {
     }
 }
 
-std::string MakeMerchantTradeSN(const form::TesterForm& form, Clock& clock, std::string terminalId) {
+std::string MakeMerchantTradeSN(const form::TesterForm& form, Clock& clock,
+                                std::string terminalId) {
     const ClockReading reading = clock.now();
     std::string serialNumber = std::move(terminalId);
     serialNumber += '2';
     serialNumber += std::to_string(reading.seconds);
     serialNumber += std::to_string(reading.millisecond);
-    if (form.IsDlgButtonChecked(form::id::kAutoSerialNumber) != form::kUnchecked) return serialNumber;
+    if (form.IsDlgButtonChecked(form::id::kAutoSerialNumber) != form::kUnchecked)
+        return serialNumber;
     return ReadFieldNarrow(form, form::id::kMerchantOrderNo);
 }
 

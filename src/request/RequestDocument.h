@@ -39,7 +39,8 @@ inline constexpr const char16_t* kPayTypeNotSupported = u"pay type not supported
 std::string ReadFieldNarrow(const form::TesterForm& form, int controlId);
 
 // The per-field rule: the field's text, converted, stored as a string member.
-void StoreField(Json::Value& document, const char* key, const form::TesterForm& form, int controlId);
+void StoreField(Json::Value& document, const char* key, const form::TesterForm& form,
+                int controlId);
 
 // organizationNo, merchantId, terminalId, operId and devKey, in this order.
 void StoreCommonMembers(Json::Value& document, const form::TesterForm& form);

@@ -17,7 +17,7 @@ constexpr unsigned kIndentSize = 3;
 constexpr unsigned kRightMargin = 74;
 
 class StyledTextWriter {
-public:
+  public:
     std::string write(const Json::Value& root) {
         writeCommentBeforeValue(root);
         writeValue(root);
@@ -26,7 +26,7 @@ public:
         return std::move(m_document);
     }
 
-private:
+  private:
     void writeValue(const Json::Value& value) {
         switch (value.type()) {
             case Json::nullValue:
@@ -44,9 +44,10 @@ private:
             case Json::stringValue: {
                 const char* begin = nullptr;
                 const char* end = nullptr;
-                pushValue(value.getString(&begin, &end)
-                              ? QuoteBytes(std::string_view(begin, static_cast<std::size_t>(end - begin)))
-                              : std::string());
+                pushValue(
+                    value.getString(&begin, &end)
+                        ? QuoteBytes(std::string_view(begin, static_cast<std::size_t>(end - begin)))
+                        : std::string());
                 break;
             }
             case Json::booleanValue:
@@ -201,7 +202,8 @@ private:
 
     static bool hasCommentForValue(const Json::Value& value) {
         return value.hasComment(Json::commentBefore) ||
-               value.hasComment(Json::commentAfterOnSameLine) || value.hasComment(Json::commentAfter);
+               value.hasComment(Json::commentAfterOnSameLine) ||
+               value.hasComment(Json::commentAfter);
     }
 
     std::vector<std::string> m_childValues;
@@ -219,13 +221,27 @@ std::string QuoteBytes(std::string_view bytes) {
     quoted += '"';
     for (const char c : bytes) {
         switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\b': quoted += "\\b"; break;
-            case '\f': quoted += "\\f"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\b':
+                quoted += "\\b";
+                break;
+            case '\f':
+                quoted += "\\f";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
             default: {
                 const auto byte = static_cast<unsigned char>(c);
                 if (byte < 0x20) {

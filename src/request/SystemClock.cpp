@@ -16,7 +16,8 @@ ClockReading SystemClock::now() {
     return {static_cast<std::int64_t>(time.time), static_cast<int>(time.millitm)};
 #else
     using namespace std::chrono;
-    const auto sinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const auto sinceEpoch =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     // Floor division keeps the millisecond in 0..999 before 1970 as well.
     std::int64_t seconds = sinceEpoch / 1000;
     std::int64_t millisecond = sinceEpoch % 1000;

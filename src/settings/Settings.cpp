@@ -27,11 +27,13 @@ int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
     return line;
 }
 
-std::string Where(const std::filesystem::path& path, const std::string& text, std::ptrdiff_t offset) {
+std::string Where(const std::filesystem::path& path, const std::string& text,
+                  std::ptrdiff_t offset) {
     return path.string() + ":" + std::to_string(LineOfOffset(text, offset)) + ": ";
 }
 
-void ReadFile(const std::filesystem::path& path, Settings& settings, std::vector<std::string>& problems) {
+void ReadFile(const std::filesystem::path& path, Settings& settings,
+              std::vector<std::string>& problems) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;  // every file is optional
     std::ifstream file(path, std::ios::binary);
@@ -53,11 +55,13 @@ void ReadFile(const std::filesystem::path& path, Settings& settings, std::vector
         // The first error is the one to fix; later ones mostly follow from it.
         const auto errors = reader.getStructuredErrors();
         problems.push_back(errors.empty() ? path.string() + ": not valid JSON"
-                                          : Where(path, text, errors.front().offset_start) + errors.front().message);
+                                          : Where(path, text, errors.front().offset_start) +
+                                                errors.front().message);
         return;
     }
     // The classic reader stops after the first value; the rest must be blank.
-    const auto rest = text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(root.getOffsetLimit()));
+    const auto rest =
+        text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(root.getOffsetLimit()));
     if (rest != std::string::npos) {
         problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(rest)) +
                            "text after the settings object");
@@ -104,7 +108,8 @@ std::filesystem::path ExecutableDirectory() {
 #if defined(_WIN32)
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length < buffer.size()) {
             buffer.resize(length);
             break;
@@ -125,9 +130,12 @@ std::filesystem::path DefaultLibraryPath() {
 #else
     // Beside the programs in a build tree; in lib/ beside bin/ once installed.
     const std::filesystem::path beside = ExecutableDirectory() / "libtavoRelix.so";
-    const std::filesystem::path installed = (ExecutableDirectory() / ".." / "lib" / "libtavoRelix.so").lexically_normal();
+    const std::filesystem::path installed =
+        (ExecutableDirectory() / ".." / "lib" / "libtavoRelix.so").lexically_normal();
     std::error_code error;
-    return !std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error) ? installed : beside;
+    return !std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)
+               ? installed
+               : beside;
 #endif
 }
 
@@ -143,7 +151,8 @@ SettingsSources DefaultSettingsSources() {
     if (auto config = ProcessEnvironment("XDG_CONFIG_HOME"); config && !config->empty()) {
         sources.userFile = std::filesystem::path(*config) / "tavoRelixTester" / "settings.json";
     } else if (auto home = ProcessEnvironment("HOME"); home && !home->empty()) {
-        sources.userFile = std::filesystem::path(*home) / ".config" / "tavoRelixTester" / "settings.json";
+        sources.userFile =
+            std::filesystem::path(*home) / ".config" / "tavoRelixTester" / "settings.json";
     }
 #endif
     return sources;

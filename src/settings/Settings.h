@@ -13,8 +13,8 @@
 namespace tavo::settings {
 
 struct Settings {
-    std::optional<std::string> paymentCode;  // UTF-8
-    std::optional<std::string> devKey;       // UTF-8
+    std::optional<std::string> paymentCode;        // UTF-8
+    std::optional<std::string> devKey;             // UTF-8
     std::optional<std::filesystem::path> library;  // absolute
 };
 

@@ -12,7 +12,8 @@ std::u16string SettingText(const std::optional<std::string>& value, const char* 
     if (!value) return {};
     auto text = text::Utf8ToUtf16(*value);
     if (!text) {
-        problems.push_back(std::string("the setting ") + name + " is not valid UTF-8 and is left empty");
+        problems.push_back(std::string("the setting ") + name +
+                           " is not valid UTF-8 and is left empty");
         return {};
     }
     return *std::move(text);
@@ -24,11 +25,13 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
                                     const std::optional<std::filesystem::path>& libraryOverride) {
     StartupSettings startup;
     const settings::Settings installed = settings::LoadSettings(sources, startup.problems);
-    startup.initialTexts.paymentCode = SettingText(installed.paymentCode, "paymentCode", startup.problems);
+    startup.initialTexts.paymentCode =
+        SettingText(installed.paymentCode, "paymentCode", startup.problems);
     startup.initialTexts.devKey = SettingText(installed.devKey, "devKey", startup.problems);
     std::error_code error;
     startup.libraryPath = std::filesystem::absolute(
-        libraryOverride.value_or(installed.library.value_or(settings::DefaultLibraryPath())), error);
+        libraryOverride.value_or(installed.library.value_or(settings::DefaultLibraryPath())),
+        error);
     return startup;
 }
 

@@ -25,19 +25,20 @@ struct StartupSettings {
 
 // Reads every settings source. libraryOverride, when given, wins over the
 // library setting; without either, the stand-in shipped beside the programs.
-StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
-                                    const std::optional<std::filesystem::path>& libraryOverride = {});
+StartupSettings ReadStartupSettings(
+    const settings::SettingsSources& sources,
+    const std::optional<std::filesystem::path>& libraryOverride = {});
 
 // The payment library bound from a file, with the loader it came through.
 // A library that cannot be loaded is still an object: every entry then says why.
 class LoadedPaymentLibrary {
-public:
+  public:
     explicit LoadedPaymentLibrary(const std::filesystem::path& path);
 
     [[nodiscard]] paylib::DynamicPaymentLibrary& library() { return m_library; }
     [[nodiscard]] const std::string& loadFailure() const { return m_library.loadFailure(); }
 
-private:
+  private:
     std::unique_ptr<paylib::LibraryLoader> m_loader;
     paylib::DynamicPaymentLibrary m_library;
 };

@@ -27,7 +27,8 @@ extern const std::uint16_t kUnitToBytes[0x10000];
 
 // Decodes a valid two-byte code.
 inline char16_t DecodeDoubleByte(unsigned char lead, unsigned char trail) {
-    return static_cast<char16_t>(kDoubleByteToUnit[(lead - kFirstLead) * kTrailSpan + (trail - kFirstTrail)]);
+    return static_cast<char16_t>(
+        kDoubleByteToUnit[(lead - kFirstLead) * kTrailSpan + (trail - kFirstTrail)]);
 }
 
 }  // namespace tavo::text::cp936

@@ -66,7 +66,7 @@ struct RunResult {
 };
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     Runner() {
         m_folder.write("bin/tavoRelixTester.json",
                        "{\"paymentCode\": \"908172\", \"devKey\": \"" + kDevKey + "\"}");
@@ -92,8 +92,9 @@ protected:
 };
 
 TEST_F(Runner, RecordsTheWorkedExampleExactly) {
-    const RunResult result = run({"--clock", "1505721600.045", "--show-secrets", "--transcript", transcript().string(),
-                            "merchantScanPay", "merchantScanPaySyncA"});
+    const RunResult result =
+        run({"--clock", "1505721600.045", "--show-secrets", "--transcript", transcript().string(),
+             "merchantScanPay", "merchantScanPaySyncA"});
     ASSERT_EQ(result.status, 0) << result.err;
     const auto lines = TranscriptLines(transcript());
     ASSERT_EQ(lines.size(), 2u);
@@ -102,17 +103,25 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
     for (int i = 0; i < 125; ++i) title += "\xB6\xA9";
     const std::string expected =
         "{\n   \"attachment\" : \"null\\\\//\\\\\\\\\\\\\\\\34\\\\\\\\23423423\\\\\\\\\\\\\\\\\",\n"
-        "   \"devKey\" : \"" + kDevKey + "\",\n"
+        "   \"devKey\" : \"" +
+        kDevKey +
+        "\",\n"
         "   \"discountComment\" : \"null\xB6\xA9\xB5\xA5\\\\//\\\\\",\n"
-        "   \"merchantId\" : \"800290000000457\",\n   \"merchantTradeSN\" : \"950072682150572160045\",\n"
-        "   \"operId\" : \"000001\",\n   \"orderAmount\" : \"1\",\n   \"orderTitle\" : \"" + title + "\",\n"
-        "   \"organizationNo\" : \"517\",\n   \"payType\" : \"WXPAY\",\n   \"paymentAmount\" : \"1\",\n"
-        "   \"paymentCode\" : \"908172\",\n   \"terminalId\" : \"95007268\",\n   \"userOrderNo\" : \"\"\n}\n";
+        "   \"merchantId\" : \"800290000000457\",\n   \"merchantTradeSN\" : "
+        "\"950072682150572160045\",\n"
+        "   \"operId\" : \"000001\",\n   \"orderAmount\" : \"1\",\n   \"orderTitle\" : \"" +
+        title +
+        "\",\n"
+        "   \"organizationNo\" : \"517\",\n   \"payType\" : \"WXPAY\",\n   \"paymentAmount\" : "
+        "\"1\",\n"
+        "   \"paymentCode\" : \"908172\",\n   \"terminalId\" : \"95007268\",\n   \"userOrderNo\" : "
+        "\"\"\n}\n";
 
     EXPECT_EQ(lines[0]["command"], "merchantScanPay");
     EXPECT_EQ(lines[0]["ordinal"], 3);
     EXPECT_EQ(lines[0]["requestEncoding"], "utf-16le");
-    EXPECT_EQ(DecodeBase64(lines[0]["request"].asString()), Utf16Le(tavo::text::NarrowToWide(expected)));
+    EXPECT_EQ(DecodeBase64(lines[0]["request"].asString()),
+              Utf16Le(tavo::text::NarrowToWide(expected)));
     EXPECT_EQ(lines[1]["command"], "merchantScanPaySyncA");
     EXPECT_EQ(lines[1]["ordinal"], 43);
     EXPECT_EQ(lines[1]["requestEncoding"], "cp936");
@@ -131,10 +140,12 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
 TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
     m_folder.write("answers/orderQueryA.answer", "key " + kDevKey + " code 908172");
     setenv("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").c_str(), 1);
-    const RunResult result = run({"--transcript", transcript().string(), "merchantScanPay", "orderQueryA"});
+    const RunResult result =
+        run({"--transcript", transcript().string(), "merchantScanPay", "orderQueryA"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.find(kDevKey), std::string::npos);
-    EXPECT_NE(result.out.find("key " + std::string(32, '*') + " code ******"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("key " + std::string(32, '*') + " code ******"), std::string::npos)
+        << result.out;
     const std::string written = ReadFileBytes(transcript());
     for (const auto& line : TranscriptLines(transcript())) {
         const std::string request = DecodeBase64(line["request"].asString());
@@ -143,7 +154,8 @@ TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
         EXPECT_EQ(request.find("A7C3E19B"), std::string::npos);
         EXPECT_EQ(answer.find(Utf16Le(u"A7C3E19B")), std::string::npos);
     }
-    EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[1]["request"].asString()).find(std::string(32, '*')),
+    EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[1]["request"].asString())
+                  .find(std::string(32, '*')),
               std::string::npos);
 }
 
@@ -153,15 +165,19 @@ TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
         const char* told;
     };
     const Case kCases[] = {
-        {{"--frobnicate", "getVersion"}, "unknown option \"--frobnicate\"; the options are --library"},
-        {{"payNow"}, "unknown command \"payNow\"; the commands are getVersion (1004), getVersionA (1026)"},
+        {{"--frobnicate", "getVersion"},
+         "unknown option \"--frobnicate\"; the options are --library"},
+        {{"payNow"},
+         "unknown command \"payNow\"; the commands are getVersion (1004), getVersionA (1026)"},
         {{"1"}, "unknown command \"1\""},
         {{}, "no command given"},
-        {{"--set", "9999=x", "getVersion"}, "--set: unknown field id \"9999\"; the fields are 1005, 1006"},
+        {{"--set", "9999=x", "getVersion"},
+         "--set: unknown field id \"9999\"; the fields are 1005, 1006"},
         {{"--set", "1015=x", "getVersion"}, "unknown field id \"1015\""},
         {{"--set", "1018", "getVersion"}, "--set wants ID=TEXT"},
         {{"--set", "1018=\xC3(", "getVersion"}, "--set 1018: the text is not valid UTF-8"},
-        {{"--set-file", "1018=/no/such/file", "getVersion"}, "--set-file 1018: cannot read \"/no/such/file\""},
+        {{"--set-file", "1018=/no/such/file", "getVersion"},
+         "--set-file 1018: cannot read \"/no/such/file\""},
         {{"--clock", "1505721600.45", "getVersion"}, "--clock wants SECONDS.MMM"},
         {{"--clock", "-5.000", "getVersion"}, "--clock wants SECONDS.MMM"},
         {{"--pay-type", "wxpay", "getVersion"}, "--pay-type wants WXPay, ALIPay, YLPay or none"},
@@ -179,9 +195,10 @@ TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
 
 TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
     const auto file = m_folder.write("title.txt", "\xEF\xBB\xBFline\r\n\xE8\xAE\xA2");
-    const RunResult result = run({"--show-secrets", "--transcript", transcript().string(), "--set-file",
-                            "1018=" + file.string(), "--set", "1030=my serial", "--auto-sn", "off", "--pay-type",
-                            "none", "--set", "1007=", "1028"});
+    const RunResult result =
+        run({"--show-secrets", "--transcript", transcript().string(), "--set-file",
+             "1018=" + file.string(), "--set", "1030=my serial", "--auto-sn", "off", "--pay-type",
+             "none", "--set", "1007=", "1028"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "message box: pay type not supported.\n");
     const auto lines = TranscriptLines(transcript());
@@ -197,17 +214,19 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
     EXPECT_NE(request.find("\"orderTitle\" : \"\""), std::string::npos);
 
     const auto plain = m_folder.write("plain.txt", "line\r\n\xE8\xAE\xA2");
-    run({"--show-secrets", "--transcript", transcript().string(), "--set-file", "1018=" + plain.string(),
-         "--pay-type", "ALIPay", "customerScanPayA"});
+    run({"--show-secrets", "--transcript", transcript().string(), "--set-file",
+         "1018=" + plain.string(), "--pay-type", "ALIPay", "customerScanPayA"});
     const std::string second = DecodeBase64(TranscriptLines(transcript())[1]["request"].asString());
     EXPECT_NE(second.find("\"orderTitle\" : \"line\\r\\n\xB6\xA9\""), std::string::npos);
     EXPECT_NE(second.find("\"payType\" : \"ALIPAY\""), std::string::npos);
 }
 
 TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
-    const RunResult result = run({"--library", "/no/such/libtavoRelix.so", "getVersion", "revokeA"}, false);
+    const RunResult result =
+        run({"--library", "/no/such/libtavoRelix.so", "getVersion", "revokeA"}, false);
     EXPECT_EQ(result.status, 1);
-    const std::string told = "tavoRelixCli: cannot load the payment library /no/such/libtavoRelix.so: ";
+    const std::string told =
+        "tavoRelixCli: cannot load the payment library /no/such/libtavoRelix.so: ";
     EXPECT_EQ(result.err.rfind(told, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find(told, 1), std::string::npos);
     EXPECT_NE(result.out.find("getVersion (ordinal 2) cannot be called: the payment library "
@@ -231,19 +250,22 @@ TEST_F(Runner, CannedAnswersAndNullAnswers) {
 
 TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
     m_folder.write("user/settings.json", "{\"devKey\": }");
-    const RunResult result = run({"--show-secrets", "--transcript", transcript().string(), "orderQuery"});
+    const RunResult result =
+        run({"--show-secrets", "--transcript", transcript().string(), "orderQuery"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.err.find((m_folder.path() / "user" / "settings.json").string() + ":1: "), std::string::npos)
+    EXPECT_NE(result.err.find((m_folder.path() / "user" / "settings.json").string() + ":1: "),
+              std::string::npos)
         << result.err;
-    EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[0]["request"].asString()).find(Utf16Le(u"A7C3E19B")),
+    EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[0]["request"].asString())
+                  .find(Utf16Le(u"A7C3E19B")),
               std::string::npos);
 }
 
 TEST_F(Runner, HelpDocumentsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--library", "--set", "--set-file", "--pay-type", "--auto-sn", "--clock",
-                               "--transcript", "--show-secrets"}) {
+    for (const char* option : {"--library", "--set", "--set-file", "--pay-type", "--auto-sn",
+                               "--clock", "--transcript", "--show-secrets"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

@@ -67,16 +67,21 @@ TEST(InitialForm, AbsentSettingsLeaveTheirFieldsEmpty) {
 
 // Notes each form operation, to see the set-up order.
 class RecordingForm final : public TesterForm {
-public:
+  public:
     std::vector<std::string> steps;
 
     std::u16string GetDlgItemText(int) const override { return {}; }
-    void SetDlgItemText(int id, const std::u16string&) override { steps.push_back("text " + std::to_string(id)); }
-    void SetDlgItemTextA(int id, const std::string&) override { steps.push_back("textA " + std::to_string(id)); }
+    void SetDlgItemText(int id, const std::u16string&) override {
+        steps.push_back("text " + std::to_string(id));
+    }
+    void SetDlgItemTextA(int id, const std::string&) override {
+        steps.push_back("textA " + std::to_string(id));
+    }
     unsigned IsDlgButtonChecked(int) const override { return 0; }
     int GetCheckedRadioButton(int, int) const override { return 0; }
     void CheckRadioButton(int first, int last, int check) override {
-        steps.push_back("radio " + std::to_string(first) + "-" + std::to_string(last) + " " + std::to_string(check));
+        steps.push_back("radio " + std::to_string(first) + "-" + std::to_string(last) + " " +
+                        std::to_string(check));
     }
     void CheckDlgButton(int id, unsigned state) override {
         steps.push_back("check " + std::to_string(id) + " " + std::to_string(state));
@@ -88,8 +93,8 @@ TEST(InitialForm, IsSetUpInTheDialogsOrder) {
     RecordingForm form;
     InitialiseForm(form, {u"1", u"2"});
     const std::vector<std::string> expected = {
-        "text 1006", "text 1007", "text 1014", "text 1008", "radio 1015-1017 1015",
-        "text 1010", "text 1009", "text 1011", "text 1012", "text 1013",
+        "text 1006", "text 1007", "text 1014", "text 1008",    "radio 1015-1017 1015",
+        "text 1010", "text 1009", "text 1011", "text 1012",    "text 1013",
         "text 1018", "text 1020", "text 1021", "check 1023 1",
     };
     EXPECT_EQ(form.steps, expected);
@@ -97,8 +102,10 @@ TEST(InitialForm, IsSetUpInTheDialogsOrder) {
 
 TEST(MemoryForm, TextsComeBackUnchangedAndReplaceTheOldOnes) {
     MemoryForm form = FreshForm();
-    const std::u16string kTexts[] = {u"", u"x", u"line\r\nbreak", u"订\U0001F600", std::u16string(100000, u'z')};
-    for (const int controlId : {id::kOutput, id::kPaymentCode, id::kDevKey, id::kOrderTitle, id::kMerchantOrderNo}) {
+    const std::u16string kTexts[] = {u"", u"x", u"line\r\nbreak", u"订\U0001F600",
+                                     std::u16string(100000, u'z')};
+    for (const int controlId :
+         {id::kOutput, id::kPaymentCode, id::kDevKey, id::kOrderTitle, id::kMerchantOrderNo}) {
         for (const auto& text : kTexts) {
             form.SetDlgItemText(controlId, u"previous");
             form.SetDlgItemText(controlId, text);
@@ -147,7 +154,8 @@ TEST(MemoryForm, RadioButtonsCheckOneAndClearTheOthers) {
     EXPECT_EQ(form.IsDlgButtonChecked(id::kWxPay), kUnchecked);
 
     // The model allows none checked; then the first of two checked wins.
-    for (const int button : {id::kWxPay, id::kAliPay, id::kYlPay}) form.CheckDlgButton(button, kUnchecked);
+    for (const int button : {id::kWxPay, id::kAliPay, id::kYlPay})
+        form.CheckDlgButton(button, kUnchecked);
     EXPECT_EQ(form.GetCheckedRadioButton(id::kFirstPayType, id::kLastPayType), 0);
     form.CheckDlgButton(id::kYlPay, kChecked);
     form.CheckDlgButton(id::kAliPay, kChecked);

@@ -32,7 +32,9 @@ const std::string kWorkedExample =
     "   \"merchantTradeSN\" : \"950072682150572160045\",\n"
     "   \"operId\" : \"000001\",\n"
     "   \"orderAmount\" : \"1\",\n"
-    "   \"orderTitle\" : \"" + kOrderTitleNarrow + "\",\n"
+    "   \"orderTitle\" : \"" +
+    kOrderTitleNarrow +
+    "\",\n"
     "   \"organizationNo\" : \"517\",\n"
     "   \"payType\" : \"WXPAY\",\n"
     "   \"paymentAmount\" : \"1\",\n"
@@ -43,7 +45,7 @@ const std::string kWorkedExample =
 
 // A form that notes which controls the command reads, in order.
 class ReadTracingForm final : public form::TesterForm {
-public:
+  public:
     explicit ReadTracingForm(form::MemoryForm& inner) : m_inner(inner) {}
     mutable std::vector<std::string> reads;
 
@@ -67,19 +69,23 @@ public:
         reads.push_back("radio");
         return m_inner.GetCheckedRadioButton(first, last);
     }
-    void CheckRadioButton(int, int, int) override { ADD_FAILURE() << "commands never check radio buttons"; }
-    void CheckDlgButton(int, unsigned) override { ADD_FAILURE() << "commands never tick the check box"; }
+    void CheckRadioButton(int, int, int) override {
+        ADD_FAILURE() << "commands never check radio buttons";
+    }
+    void CheckDlgButton(int, unsigned) override {
+        ADD_FAILURE() << "commands never tick the check box";
+    }
     int AfxMessageBox(const std::u16string& text, unsigned type, unsigned help) override {
         reads.push_back("box");
         return m_inner.AfxMessageBox(text, type, help);
     }
 
-private:
+  private:
     form::MemoryForm& m_inner;
 };
 
 class Commands : public ::testing::Test {
-protected:
+  protected:
     Commands() { form::InitialiseForm(m_form, {u"908172", u"A7C3E19B5D28F04A6B9E3C71D5F0824E"}); }
 
     void press(const operations::CommandInfo& command) {
@@ -91,8 +97,9 @@ protected:
     // The request of the last call, as code page 936 text.
     std::string sentNarrow() const {
         const auto& call = m_library.lastCall();
-        return paylib::InfoOf(call.entry).width == paylib::TextWidth::Utf16 ? text::WideToNarrow(call.wideRequest)
-                                                                           : call.narrowRequest;
+        return paylib::InfoOf(call.entry).width == paylib::TextWidth::Utf16
+                   ? text::WideToNarrow(call.wideRequest)
+                   : call.narrowRequest;
     }
 
     form::MemoryForm m_form;
@@ -114,7 +121,8 @@ TEST_F(Commands, WorkedExampleThroughBothExchanges) {
 
     // A customer-scan payment is the same text without the payment code.
     std::string withoutCode = kWorkedExample;
-    withoutCode.erase(withoutCode.find("   \"paymentCode\""), std::string("   \"paymentCode\" : \"908172\",\n").size());
+    withoutCode.erase(withoutCode.find("   \"paymentCode\""),
+                      std::string("   \"paymentCode\" : \"908172\",\n").size());
     for (const char* caption : {"customerScanPay", "customerScanPayA", "customerScanPaySyncA"}) {
         press(caption);
         EXPECT_EQ(sentNarrow(), withoutCode) << caption;
@@ -138,20 +146,27 @@ std::vector<std::string> Reads(std::initializer_list<std::vector<std::string>> p
 
 std::vector<CommandExpectation> Expectations() {
     const std::vector<std::string> merchantScan = {
-        "attachment", "devKey", "discountComment", "merchantId", "merchantTradeSN", "operId", "orderAmount",
-        "orderTitle", "organizationNo", "payType", "paymentAmount", "paymentCode", "terminalId", "userOrderNo"};
+        "attachment",    "devKey",      "discountComment", "merchantId",     "merchantTradeSN",
+        "operId",        "orderAmount", "orderTitle",      "organizationNo", "payType",
+        "paymentAmount", "paymentCode", "terminalId",      "userOrderNo"};
     std::vector<std::string> customerScan = merchantScan;
     std::erase(customerScan, "paymentCode");
-    const std::vector<std::string> query = {"devKey", "merchantId", "merchantTradeSN", "operId",
-                                            "organizationNo", "queryCond", "terminalId"};
-    const std::vector<std::string> refund = {"amount", "devKey", "merchantId", "merchantTradeSN",
-                                             "operId", "organizationNo", "platformOrderNo", "terminalId"};
-    const std::vector<std::string> revoke = {"devKey", "merchantId", "merchantTSN", "merchantTradeSN",
-                                             "operId", "organizationNo", "terminalId"};
+    const std::vector<std::string> query = {"devKey",    "merchantId",     "merchantTradeSN",
+                                            "operId",    "organizationNo", "queryCond",
+                                            "terminalId"};
+    const std::vector<std::string> refund = {"amount",          "devKey",    "merchantId",
+                                             "merchantTradeSN", "operId",    "organizationNo",
+                                             "platformOrderNo", "terminalId"};
+    const std::vector<std::string> revoke = {"devKey",          "merchantId", "merchantTSN",
+                                             "merchantTradeSN", "operId",     "organizationNo",
+                                             "terminalId"};
     const auto merchantReads =
-        Reads({kCommonReads, {"1007", "1014", "1006", "radio", "1018", "1019", "1020", "1021"}, kSerialNumberReads});
-    const auto customerReads =
-        Reads({kCommonReads, {"1007", "1014", "radio", "1018", "1019", "1020", "1021"}, kSerialNumberReads});
+        Reads({kCommonReads,
+               {"1007", "1014", "1006", "radio", "1018", "1019", "1020", "1021"},
+               kSerialNumberReads});
+    const auto customerReads = Reads({kCommonReads,
+                                      {"1007", "1014", "radio", "1018", "1019", "1020", "1021"},
+                                      kSerialNumberReads});
     const auto queryReads = Reads({{"1008"}, kCommonReads, kSerialNumberReads});
     const auto refundReads = Reads({{"1008"}, kCommonReads, {"1007"}, kSerialNumberReads});
     const auto revokeReads = Reads({kCommonReads, {"1034"}, kSerialNumberReads});
@@ -194,7 +209,8 @@ TEST_F(Commands, EachCommandReadsItsFieldsAndSendsItsMembersToItsEntry) {
         ASSERT_TRUE(Json::Reader().parse(sentNarrow(), document));
 #pragma GCC diagnostic pop
         EXPECT_EQ(document.getMemberNames(), expected.members);
-        for (const auto& name : document.getMemberNames()) EXPECT_TRUE(document[name].isString()) << name;
+        for (const auto& name : document.getMemberNames())
+            EXPECT_TRUE(document[name].isString()) << name;
         EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), u"answer");
     }
 }
@@ -203,8 +219,8 @@ TEST_F(Commands, TheTableListsEveryButtonOnce) {
     std::vector<int> buttons;
     for (const auto& command : operations::CommandTable()) buttons.push_back(command.buttonId);
     std::sort(buttons.begin(), buttons.end());
-    EXPECT_EQ(buttons, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1022, 1024, 1025, 1026, 1027, 1028, 1029,
-                                         1031, 1032, 1033}));
+    EXPECT_EQ(buttons, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1022, 1024, 1025, 1026, 1027,
+                                         1028, 1029, 1031, 1032, 1033}));
 }
 
 TEST_F(Commands, FieldsGoOutAsTyped) {
@@ -217,19 +233,22 @@ TEST_F(Commands, FieldsGoOutAsTyped) {
     EXPECT_NE(sent.find("   \"paymentAmount\" : \"-1.50\xD4\xAA\",\n"), std::string::npos);
     EXPECT_NE(sent.find("   \"orderAmount\" : \"\",\n"), std::string::npos);
     EXPECT_NE(sent.find("   \"paymentCode\" : \"\",\n"), std::string::npos);
-    EXPECT_NE(sent.find("   \"userOrderNo\" : \"line one\\r\\n\\\"two\\\"\\t/x\"\n"), std::string::npos);
+    EXPECT_NE(sent.find("   \"userOrderNo\" : \"line one\\r\\n\\\"two\\\"\\t/x\"\n"),
+              std::string::npos);
 
     m_form.SetDlgItemText(id::kRevokeMerchantOrderNo, u"950072682150572160045");
     m_form.SetDlgItemText(id::kPlatformOrderNo, u"");
     press("revokeA");
-    EXPECT_NE(sentNarrow().find("   \"merchantTSN\" : \"950072682150572160045\",\n"), std::string::npos);
+    EXPECT_NE(sentNarrow().find("   \"merchantTSN\" : \"950072682150572160045\",\n"),
+              std::string::npos);
     press("Refund");
     EXPECT_NE(sentNarrow().find("   \"platformOrderNo\" : \"\",\n"), std::string::npos);
     EXPECT_NE(sentNarrow().find("   \"amount\" : \"-1.50\xD4\xAA\",\n"), std::string::npos);
 }
 
 TEST_F(Commands, NoPaymentMethodWarnsOnceAndStillSends) {
-    for (const int button : {id::kWxPay, id::kAliPay, id::kYlPay}) m_form.CheckDlgButton(button, form::kUnchecked);
+    for (const int button : {id::kWxPay, id::kAliPay, id::kYlPay})
+        m_form.CheckDlgButton(button, form::kUnchecked);
     press("customerScanPay");
     EXPECT_EQ(m_form.messageBoxes(), std::vector<std::u16string>{u"pay type not supported."});
     EXPECT_EQ(sentNarrow().find("payType"), std::string::npos);
@@ -244,7 +263,8 @@ TEST_F(Commands, ManualSerialNumberIsSentAndWrittenBack) {
     m_form.SetDlgItemText(id::kMerchantOrderNo, u"my-serial");
     m_form.SetDlgItemText(id::kRevokeMerchantOrderNo, u"my-serial");
     press("revoke");
-    EXPECT_NE(sentNarrow().find("\"merchantTSN\" : \"my-serial\",\n   \"merchantTradeSN\" : \"my-serial\""),
+    EXPECT_NE(sentNarrow().find(
+                  "\"merchantTSN\" : \"my-serial\",\n   \"merchantTradeSN\" : \"my-serial\""),
               std::string::npos);
     EXPECT_EQ(m_form.GetDlgItemText(id::kMerchantOrderNo), u"my-serial");
     EXPECT_EQ(m_form.GetDlgItemText(id::kRevokeMerchantOrderNo), u"my-serial");
@@ -270,7 +290,8 @@ TEST_F(Commands, ALibraryAnsweringFromTheRequestsStorageIsReadSafely) {
     press("Refund");
     EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), m_library.lastCall().wideRequest);
     press("RefundSyncA");
-    EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), text::NarrowToWide(m_library.lastCall().narrowRequest));
+    EXPECT_EQ(m_form.GetDlgItemText(id::kOutput),
+              text::NarrowToWide(m_library.lastCall().narrowRequest));
 }
 
 TEST_F(Commands, NoAnswerAndNoEntryAreShownNotCrashed) {
@@ -283,11 +304,14 @@ TEST_F(Commands, NoAnswerAndNoEntryAreShownNotCrashed) {
         EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), u"the payment library returned no text.\n");
 
         test_support::FakePaymentLibrary missing;
-        missing.makeUnavailable(command.entry, "revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
+        missing.makeUnavailable(
+            command.entry,
+            "revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
         operations::TesterCommands withoutEntry(m_form, missing, m_clock);
         (withoutEntry.*(command.run))();
-        EXPECT_EQ(m_form.GetDlgItemText(id::kOutput),
-                  u"revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
+        EXPECT_EQ(
+            m_form.GetDlgItemText(id::kOutput),
+            u"revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
     }
 }
 

@@ -16,7 +16,10 @@ using paylib::Entry;
 
 constexpr const char16_t* kFailed = u"parse ret json failed.\n";
 
-std::string Nested(int levels) { return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']'); }
+std::string Nested(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+}
 
 struct VersionCase {
     const char* name;
@@ -29,7 +32,8 @@ const VersionCase kCases[] = {
     {"white space and a comment only", "  // nothing\n", kFailed},
     {"malformed", "{\"a\":}", kFailed},
     {"an empty object", "{}", u"{}\n"},
-    {"members in key order", "{\"b\":\"2\",\"a\":\"1\"}", u"{\n   \"a\" : \"1\",\n   \"b\" : \"2\"\n}\n"},
+    {"members in key order", "{\"b\":\"2\",\"a\":\"1\"}",
+     u"{\n   \"a\" : \"1\",\n   \"b\" : \"2\"\n}\n"},
     {"a lone string", "\"1.0.3\"", u"\"1.0.3\"\n"},
     {"a lone number", "42", u"42\n"},
     {"a real number", "1.5", u"1.5\n"},
@@ -37,7 +41,8 @@ const VersionCase kCases[] = {
     {"a final carriage return", "{\"v\":\"1\"}\r", u"{\n   \"v\" : \"1\"\n}\n"},
     {"comments kept", "// version\n{\"v\":\"1\" /* same line */}",
      u"\n// version\n{\n   \"v\" : \"1\" /* same line */\n}\n"},
-    {"code page 936 passes through", "{\"name\":\"\xB6\xA9\xB5\xA5\"}", u"{\n   \"name\" : \"订单\"\n}\n"},
+    {"code page 936 passes through", "{\"name\":\"\xB6\xA9\xB5\xA5\"}",
+     u"{\n   \"name\" : \"订单\"\n}\n"},
     {"a 0x5C trail byte begins an escape", "{\"name\":\"\x81\x5C\"}", kFailed},
     {"a \\u escape becomes UTF-8 bytes", "\"\\u00e9\"", u"\"\u8305\"\n"},
     {"an escaped zero stays visible", "\"a\\u0000b\"", u"\"a\\u0000b\"\n"},
@@ -49,7 +54,7 @@ const VersionCase kCases[] = {
 };
 
 class VersionQuery : public ::testing::Test {
-protected:
+  protected:
     VersionQuery() { form::InitialiseForm(m_form, {}); }
 
     std::u16string show(Entry entry) {
@@ -74,7 +79,8 @@ TEST_F(VersionQuery, ShowsTheAnswerRewrittenOrTheFailureText) {
             if (c.shown.empty()) {
                 EXPECT_NE(shown, kFailed);
                 EXPECT_EQ(shown.substr(0, 6), u"[\n   [");
-            } else if (entry == Entry::getVersion && text::NarrowToWide(c.answer).empty() && !c.answer.empty()) {
+            } else if (entry == Entry::getVersion && text::NarrowToWide(c.answer).empty() &&
+                       !c.answer.empty()) {
                 EXPECT_EQ(shown, kFailed);
             } else {
                 EXPECT_EQ(shown, c.shown);
@@ -103,7 +109,8 @@ TEST_F(VersionQuery, TouchesNoFieldButTheOutputBox) {
 TEST_F(VersionQuery, NoAnswerAndNoEntry) {
     m_library.answerNull(Entry::getVersion);
     EXPECT_EQ(show(Entry::getVersion), u"the payment library returned no text.\n");
-    m_library.makeUnavailable(Entry::getVersionA, "getVersionA (ordinal 22) cannot be called: gone\n");
+    m_library.makeUnavailable(Entry::getVersionA,
+                              "getVersionA (ordinal 22) cannot be called: gone\n");
     EXPECT_EQ(show(Entry::getVersionA), u"getVersionA (ordinal 22) cannot be called: gone\n");
 }
 

@@ -9,16 +9,20 @@ namespace {
 using namespace tavo::paylib;
 
 const std::filesystem::path kStandIn = std::filesystem::path(TAVO_BIN_DIR) / "libtavoRelix.so";
-const std::filesystem::path kPartial = std::filesystem::path(TAVO_TEST_LIBS_DIR) / "libtavoRelixPartial.so";
+const std::filesystem::path kPartial =
+    std::filesystem::path(TAVO_TEST_LIBS_DIR) / "libtavoRelixPartial.so";
 
 std::string Call(PaymentLibrary& library, Entry entry) {
     const EntryInfo& info = InfoOf(entry);
     if (info.width == TextWidth::Utf16) {
-        const WideAnswer answer = library.callWide(entry, info.argument == Argument::None ? nullptr : AsWideChars(u"{}"));
+        const WideAnswer answer =
+            library.callWide(entry, info.argument == Argument::None ? nullptr : AsWideChars(u"{}"));
         return answer.called() ? "called" : answer.unavailable;
     }
-    const NarrowAnswer answer = library.callNarrow(entry, info.argument == Argument::None ? nullptr : "{}");
-    return answer.called() ? std::string("called: ") + (answer.text ? answer.text : "null") : answer.unavailable;
+    const NarrowAnswer answer =
+        library.callNarrow(entry, info.argument == Argument::None ? nullptr : "{}");
+    return answer.called() ? std::string("called: ") + (answer.text ? answer.text : "null")
+                           : answer.unavailable;
 }
 
 TEST(DynamicPaymentLibrary, BindsEveryEntryOfTheStandIn) {
@@ -35,10 +39,11 @@ TEST(DynamicPaymentLibrary, AMissingLibraryNamesPathEntryOrdinalAndReason) {
     const auto path = std::filesystem::path(TAVO_TEST_LIBS_DIR) / "no-such-library.so";
     auto loader = MakeSystemLoader();
     DynamicPaymentLibrary library(path, *loader);
-    EXPECT_NE(library.loadFailure().find("No such file"), std::string::npos) << library.loadFailure();
+    EXPECT_NE(library.loadFailure().find("No such file"), std::string::npos)
+        << library.loadFailure();
     const std::string text = Call(library, Entry::RefundSyncA);
-    EXPECT_EQ(text.rfind("RefundSyncA (ordinal 46) cannot be called: the payment library " + path.string() +
-                             " could not be loaded: ",
+    EXPECT_EQ(text.rfind("RefundSyncA (ordinal 46) cannot be called: the payment library " +
+                             path.string() + " could not be loaded: ",
                          0),
               0u)
         << text;
@@ -59,25 +64,26 @@ TEST(DynamicPaymentLibrary, MissingEntriesAreToldAndTheOthersStillWork) {
     EXPECT_EQ(Call(library, Entry::getVersionA), "called: {\"partial\":true}");
     EXPECT_EQ(Call(library, Entry::orderQueryA), "called: partial answer");
     const std::string text = Call(library, Entry::merchantScanPay);
-    EXPECT_EQ(text.rfind("merchantScanPay (ordinal 3) cannot be called: the payment library " + kPartial.string() +
-                             " has no such entry: ",
+    EXPECT_EQ(text.rfind("merchantScanPay (ordinal 3) cannot be called: the payment library " +
+                             kPartial.string() + " has no such entry: ",
                          0),
               0u)
         << text;
     // The C library has a revoke() of its own; it must not be bound instead.
-    EXPECT_NE(Call(library, Entry::revoke).find("revoke (ordinal 7) cannot be called"), std::string::npos);
+    EXPECT_NE(Call(library, Entry::revoke).find("revoke (ordinal 7) cannot be called"),
+              std::string::npos);
 }
 
 // A loader whose library has every entry but one.
 class FakeLoader final : public LibraryLoader {
-public:
+  public:
     std::unique_ptr<LoadedModule> load(const std::filesystem::path&, std::string& reason) override {
         if (failLoad) {
             reason = "fake load failure";
             return nullptr;
         }
         class Module final : public LoadedModule {
-        public:
+          public:
             void* findEntry(std::string_view name, int ordinal, std::string& reason) override {
                 lookups.push_back(ordinal);
                 if (name == "orderQueryA") {
@@ -99,15 +105,18 @@ TEST(DynamicPaymentLibrary, LooksUpEachEntryOnceByItsNameAndOrdinal) {
     FakeLoader loader;
     FakeLoader::lookups.clear();
     DynamicPaymentLibrary library("/fake/lib.so", loader);
-    EXPECT_EQ(FakeLoader::lookups, (std::vector<int>{2, 3, 4, 5, 6, 7, 22, 24, 25, 27, 43, 44, 45, 46, 47}));
+    EXPECT_EQ(FakeLoader::lookups,
+              (std::vector<int>{2, 3, 4, 5, 6, 7, 22, 24, 25, 27, 43, 44, 45, 46, 47}));
     EXPECT_EQ(Call(library, Entry::revokeA), "called: fake");
     EXPECT_EQ(Call(library, Entry::orderQueryA),
-              "orderQueryA (ordinal 25) cannot be called: the payment library /fake/lib.so has no such entry: "
+              "orderQueryA (ordinal 25) cannot be called: the payment library /fake/lib.so has no "
+              "such entry: "
               "fake missing entry\n");
     loader.failLoad = true;
     DynamicPaymentLibrary failed("/fake/lib.so", loader);
     EXPECT_EQ(Call(failed, Entry::getVersion),
-              "getVersion (ordinal 2) cannot be called: the payment library /fake/lib.so could not be loaded: "
+              "getVersion (ordinal 2) cannot be called: the payment library /fake/lib.so could not "
+              "be loaded: "
               "fake load failure\n");
 }
 

@@ -28,7 +28,11 @@ TEST(MakeMerchantTradeSN, ComposesTerminalTwoSecondsAndMillisecondUnpadded) {
         {"at 999 ms", "1", {1, 999}, "121999"},
         {"an empty terminal id", "", {1505721600, 45}, "2150572160045"},
         {"the epoch", "T", {0, 0}, "T200"},
-        {"a terminal id in code page 936", "\xB6\xA9", {10, 5}, "\xB6\xA9" "2105"},
+        {"a terminal id in code page 936",
+         "\xB6\xA9",
+         {10, 5},
+         "\xB6\xA9"
+         "2105"},
     };
     form::MemoryForm form;
     form::InitialiseForm(form, {});
@@ -44,7 +48,8 @@ TEST(MakeMerchantTradeSN, ManualModeSendsTheFieldWhateverItHolds) {
     form::InitialiseForm(form, {});
     form.CheckDlgButton(form::id::kAutoSerialNumber, form::kUnchecked);
     FixedClock clock({1505721600, 45});
-    for (const std::u16string& text : {std::u16string(u""), std::u16string(u"SN-订 1"), std::u16string(u"\u00B2")}) {
+    for (const std::u16string& text :
+         {std::u16string(u""), std::u16string(u"SN-订 1"), std::u16string(u"\u00B2")}) {
         form.SetDlgItemText(form::id::kMerchantOrderNo, text);
         Json::Value document;
         request::StoreCommonMembers(document, form);
@@ -91,7 +96,8 @@ TEST(StoreCommonMembers, StoresEmptyFieldsAsEmptyStrings) {
     Json::Value document;
     request::StoreCommonMembers(document, form);
     EXPECT_EQ(document.getMemberNames(),
-              (std::vector<std::string>{"devKey", "merchantId", "operId", "organizationNo", "terminalId"}));
+              (std::vector<std::string>{"devKey", "merchantId", "operId", "organizationNo",
+                                        "terminalId"}));
     for (const auto& name : document.getMemberNames()) EXPECT_EQ(document[name], Json::Value(""));
 }
 

@@ -82,7 +82,8 @@ TEST(StyledWriter, QuotesBytesNotCharacters) {
         {"slash unchanged", "//", "\"//\""},
         {"letter escapes", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {"CR LF of a multi-line field", "a\r\nb", "\"a\\r\\nb\""},
-        {"other control bytes in upper-case hexadecimal", "\x01\x1F\x1B", "\"\\u0001\\u001F\\u001B\""},
+        {"other control bytes in upper-case hexadecimal", "\x01\x1F\x1B",
+         "\"\\u0001\\u001F\\u001B\""},
         {"a zero byte", std::string("a\0b", 3), "\"a\\u0000b\""},
         {"0x7F copied", "\x7F", "\"\x7F\""},
         {"code page 936 copied", "\xB6\xA9\xB5\xA5", "\"\xB6\xA9\xB5\xA5\""},
@@ -101,8 +102,9 @@ TEST(StyledWriter, QuotesBytesNotCharacters) {
 
 TEST(StyledWriter, SortsKeysBytewise) {
     Json::Value document(Json::objectValue);
-    for (const char* key : {"userOrderNo", "payType", "paymentAmount", "merchantTradeSN", "merchantTSN", "merchantId",
-                            "\xB6\xA9", "Z", "devKey", "discountComment", "orderTitle", "organizationNo", "a"}) {
+    for (const char* key :
+         {"userOrderNo", "payType", "paymentAmount", "merchantTradeSN", "merchantTSN", "merchantId",
+          "\xB6\xA9", "Z", "devKey", "discountComment", "orderTitle", "organizationNo", "a"}) {
         document[key] = "";
     }
     EXPECT_EQ(ToStyledString(document),

@@ -12,7 +12,8 @@ using tavo::settings::LoadSettings;
 using tavo::settings::SettingsSources;
 using tavo::test_support::TemporaryFolder;
 
-SettingsSources Sources(const TemporaryFolder& folder, std::map<std::string, std::string> environment = {}) {
+SettingsSources Sources(const TemporaryFolder& folder,
+                        std::map<std::string, std::string> environment = {}) {
     SettingsSources sources;
     sources.installedFile = folder.path() / "bin" / "tavoRelixTester.json";
     sources.userFile = folder.path() / "config" / "settings.json";
@@ -59,7 +60,8 @@ TEST(Settings, AbsentSettingsStayAbsent) {
 
 TEST(Settings, AMalformedFileIsToldWithPathAndLineAndTheOthersStillCount) {
     TemporaryFolder folder;
-    folder.write("bin/tavoRelixTester.json", "{\n  \"devKey\": \"SECRETKEY\",\n  \"paymentCode\" \"99\"\n}\n");
+    folder.write("bin/tavoRelixTester.json",
+                 "{\n  \"devKey\": \"SECRETKEY\",\n  \"paymentCode\" \"99\"\n}\n");
     folder.write("config/settings.json", R"({"paymentCode": "333333"})");
     std::vector<std::string> problems;
     const auto settings = LoadSettings(Sources(folder), problems);

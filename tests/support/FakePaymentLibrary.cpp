@@ -3,9 +3,12 @@
 
 namespace tavo::test_support {
 
-paylib::WideAnswer FakePaymentLibrary::callWide(paylib::Entry entry, const paylib::WideChar* request) {
-    m_calls.push_back({entry, request != nullptr, request ? std::u16string(paylib::AsChar16(request)) : u"", ""});
-    if (auto it = m_unavailable.find(entry); it != m_unavailable.end()) return {it->second, nullptr};
+paylib::WideAnswer FakePaymentLibrary::callWide(paylib::Entry entry,
+                                                const paylib::WideChar* request) {
+    m_calls.push_back(
+        {entry, request != nullptr, request ? std::u16string(paylib::AsChar16(request)) : u"", ""});
+    if (auto it = m_unavailable.find(entry); it != m_unavailable.end())
+        return {it->second, nullptr};
     if (m_null[entry]) return {{}, nullptr};
     if (m_echoStorage[entry]) return {{}, request};
     auto it = m_wide.find(entry);
@@ -15,7 +18,8 @@ paylib::WideAnswer FakePaymentLibrary::callWide(paylib::Entry entry, const payli
 
 paylib::NarrowAnswer FakePaymentLibrary::callNarrow(paylib::Entry entry, const char* request) {
     m_calls.push_back({entry, request != nullptr, u"", request ? std::string(request) : ""});
-    if (auto it = m_unavailable.find(entry); it != m_unavailable.end()) return {it->second, nullptr};
+    if (auto it = m_unavailable.find(entry); it != m_unavailable.end())
+        return {it->second, nullptr};
     if (m_null[entry]) return {{}, nullptr};
     if (m_echoStorage[entry]) return {{}, request};
     auto it = m_narrow.find(entry);

@@ -15,17 +15,23 @@ namespace tavo::test_support {
 struct RecordedCall {
     paylib::Entry entry;
     bool hadRequest;
-    std::u16string wideRequest;   // for UTF-16 entries
-    std::string narrowRequest;    // for narrow entries
+    std::u16string wideRequest;  // for UTF-16 entries
+    std::string narrowRequest;   // for narrow entries
 };
 
 class FakePaymentLibrary final : public paylib::PaymentLibrary {
-public:
+  public:
     // The answer every UTF-16 / narrow entry gives unless set per entry.
-    void answerWide(paylib::Entry entry, std::u16string answer) { m_wide[entry] = std::move(answer); }
-    void answerNarrow(paylib::Entry entry, std::string answer) { m_narrow[entry] = std::move(answer); }
+    void answerWide(paylib::Entry entry, std::u16string answer) {
+        m_wide[entry] = std::move(answer);
+    }
+    void answerNarrow(paylib::Entry entry, std::string answer) {
+        m_narrow[entry] = std::move(answer);
+    }
     void answerNull(paylib::Entry entry) { m_null[entry] = true; }
-    void makeUnavailable(paylib::Entry entry, std::string reason) { m_unavailable[entry] = std::move(reason); }
+    void makeUnavailable(paylib::Entry entry, std::string reason) {
+        m_unavailable[entry] = std::move(reason);
+    }
     // Answers from the argument's own storage, as a careless library might.
     void answerWithRequestStorage(paylib::Entry entry) { m_echoStorage[entry] = true; }
 
@@ -35,7 +41,7 @@ public:
     [[nodiscard]] const std::vector<RecordedCall>& calls() const { return m_calls; }
     [[nodiscard]] const RecordedCall& lastCall() const { return m_calls.back(); }
 
-private:
+  private:
     std::map<paylib::Entry, std::u16string> m_wide;
     std::map<paylib::Entry, std::string> m_narrow;
     std::map<paylib::Entry, bool> m_null;

@@ -8,6 +8,7 @@ extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL get
     return "{\"partial\":true}";
 }
 
-extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL orderQueryA(const char*) {
+extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL
+orderQueryA(const char*) {
     return "partial answer";
 }

@@ -7,7 +7,7 @@
 namespace tavo::test_support {
 
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder();
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -17,7 +17,7 @@ public:
     // Writes bytes to a file in the folder and gives its path.
     std::filesystem::path write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -19,13 +19,15 @@ struct ConverterCloser {
 };
 
 class Cp936Table : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         UErrorCode status = U_ZERO_ERROR;
         m_converter.reset(ucnv_open("windows-936-2000", &status));
         ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-        ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        ucnv_setToUCallBack(m_converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr,
+                              nullptr, &status);
+        ucnv_setToUCallBack(m_converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                            &status);
     }
 
     // ICU's encoding of one code unit; nothing where ICU fails.
@@ -34,8 +36,10 @@ protected:
         ucnv_reset(m_converter.get());
         char bytes[8];
         const UChar source[] = {unit};
-        const int32_t length = ucnv_fromUChars(m_converter.get(), bytes, sizeof bytes, source, 1, &status);
-        return U_SUCCESS(status) ? std::string(bytes, static_cast<std::size_t>(length)) : std::string();
+        const int32_t length =
+            ucnv_fromUChars(m_converter.get(), bytes, sizeof bytes, source, 1, &status);
+        return U_SUCCESS(status) ? std::string(bytes, static_cast<std::size_t>(length))
+                                 : std::string();
     }
 
     // ICU's decoding of bytes; nothing where ICU fails.
@@ -59,7 +63,8 @@ TEST_F(Cp936Table, EveryCodeUnitEncodesAsTheRuntimeDoes) {
         const auto wide = std::u16string(1, static_cast<char16_t>(unit));
         // ICU gives an empty result without failing for the default-ignorable
         // characters; the runtime fails, which also gives the empty text.
-        const std::string expected = unit == 0xF8F5 ? std::string("\xFF") : icuEncode(static_cast<char16_t>(unit));
+        const std::string expected =
+            unit == 0xF8F5 ? std::string("\xFF") : icuEncode(static_cast<char16_t>(unit));
         const std::string actual = WideToNarrow(wide);
         ASSERT_EQ(actual, expected) << "U+" << std::hex << unit;
         if (!actual.empty()) {
@@ -79,7 +84,8 @@ TEST_F(Cp936Table, EveryTwoByteCodeDecodesAsTheRuntimeDoes) {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x01; trail <= 0xFF; ++trail) {
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
-            const bool validTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE);
+            const bool validTrail =
+                (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE);
             const std::u16string actual = NarrowToWide(bytes);
             if (!validTrail) {
                 ASSERT_EQ(actual, u"") << std::hex << lead << " " << trail;
@@ -97,7 +103,8 @@ TEST_F(Cp936Table, EveryTwoByteCodeDecodesAsTheRuntimeDoes) {
 
 TEST_F(Cp936Table, SingleBytes) {
     for (unsigned byte = 0x01; byte <= 0x7F; ++byte) {
-        ASSERT_EQ(NarrowToWide(std::string(1, static_cast<char>(byte))), std::u16string(1, static_cast<char16_t>(byte)));
+        ASSERT_EQ(NarrowToWide(std::string(1, static_cast<char>(byte))),
+                  std::u16string(1, static_cast<char16_t>(byte)));
     }
     EXPECT_EQ(NarrowToWide("\x80"), u"\u20AC");
     for (unsigned byte = 0x81; byte <= 0xFF; ++byte) {

@@ -75,7 +75,8 @@ TEST(WideToNarrow, LongTextsConvertWhole) {
 }
 
 TEST(Utf8ToUtf16, AcceptsWellFormedText) {
-    EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xE8\xAE\xA2\xF0\x9F\x98\x80"), std::u16string(u"aé订\U0001F600"));
+    EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xE8\xAE\xA2\xF0\x9F\x98\x80"),
+              std::u16string(u"aé订\U0001F600"));
     EXPECT_EQ(Utf8ToUtf16(std::string("\xEF\xBB\xBFx\0y", 6)), std::u16string(u"\uFEFFx\0y", 4));
 }
 
@@ -88,7 +89,7 @@ TEST(Utf8ToUtf16, RejectsMalformedText) {
         "\xED\xA0\x80",      // an encoded surrogate
         "\xF4\x90\x80\x80",  // above U+10FFFF
         "\xFF",
-        "\xE8\xAE",          // cut short inside a character
+        "\xE8\xAE",  // cut short inside a character
     };
     for (const char* bytes : kMalformed) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -98,7 +99,10 @@ TEST(Utf8ToUtf16, RejectsMalformedText) {
 
 TEST(Utf16ToUtf8, ReplacesUnpairedSurrogates) {
     EXPECT_EQ(Utf16ToUtf8(u"订\U0001F600"), "\xE8\xAE\xA2\xF0\x9F\x98\x80");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a\xD800" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a\xD800"
+                                         "b")),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
 }
 

@@ -15,7 +15,7 @@ std::string LastError() {
 }
 
 class PosixModule final : public LoadedModule {
-public:
+  public:
     explicit PosixModule(void* handle) : m_handle(handle) {}
     ~PosixModule() override { dlclose(m_handle); }
     PosixModule(const PosixModule&) = delete;
@@ -42,13 +42,14 @@ public:
         return address;
     }
 
-private:
+  private:
     void* m_handle;
 };
 
 class PosixLoader final : public LibraryLoader {
-public:
-    std::unique_ptr<LoadedModule> load(const std::filesystem::path& path, std::string& reason) override {
+  public:
+    std::unique_ptr<LoadedModule> load(const std::filesystem::path& path,
+                                       std::string& reason) override {
         // A bare name would make dlopen search LD_LIBRARY_PATH and the system
         // folders, a relative one the current directory: take neither.
         if (!path.is_absolute()) {

@@ -30,7 +30,8 @@ constexpr int kTrailSpan = kLastTrail - kFirstTrail + 1;
 bool IsTrail(int byte) { return byte >= kFirstTrail && byte <= kLastTrail && byte != 0x7F; }
 
 // Decodes bytes with ICU, failing on anything ICU would substitute.
-bool DecodeWithIcu(UConverter* converter, const char* bytes, int length, UChar* out, int* outLength) {
+bool DecodeWithIcu(UConverter* converter, const char* bytes, int length, UChar* out,
+                   int* outLength) {
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(converter);
     *outLength = ucnv_toUChars(converter, out, 4, bytes, length, &status);
