@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format git
   libjsoncpp-dev libicu-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,0 +1,69 @@
+// Round trip of a request: arbitrary field texts, composed and written in the
+// styled form, read back byte by byte, must give every member exactly the
+// field's code page 936 text, whatever bytes it holds (a 0x5C trail byte,
+// quotes, control characters, line breaks).
+#include <json/reader.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ControlIds.h"
+#include "FakePaymentLibrary.h"
+#include "FormInitialisation.h"
+#include "MemoryForm.h"
+#include "TesterCommands.h"
+#include "TextConversion.h"
+
+namespace {
+
+using namespace tavo;
+
+// The fields a merchant-scan payment reads, with their members.
+constexpr std::pair<int, const char*> kFields[] = {
+    {form::id::kOrganizationNo, "organizationNo"},
+    {form::id::kMerchantId, "merchantId"},
+    {form::id::kTerminalId, "terminalId"},
+    {form::id::kOperId, "operId"},
+    {form::id::kDevKey, "devKey"},
+    {form::id::kPaymentAmount, "paymentAmount"},
+    {form::id::kOrderAmount, "orderAmount"},
+    {form::id::kPaymentCode, "paymentCode"},
+    {form::id::kOrderTitle, "orderTitle"},
+    {form::id::kUserOrderNo, "userOrderNo"},
+    {form::id::kDiscountComment, "discountComment"},
+    {form::id::kAttachment, "attachment"},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The input is split into one UTF-16 text per field, two bytes a code unit.
+    form::MemoryForm form;
+    form::InitialiseForm(form, {});
+    const std::size_t units = size / 2;
+    const std::size_t perField = units / std::size(kFields) + 1;
+    std::size_t unit = 0;
+    for (const auto& [controlId, key] : kFields) {
+        std::u16string text;
+        for (std::size_t i = 0; i < perField && unit < units; ++i, ++unit) {
+            text += static_cast<char16_t>(data[2 * unit] | data[2 * unit + 1] << 8);
+        }
+        form.SetDlgItemText(controlId, text);
+    }
+    test_support::FakePaymentLibrary library;
+    request::FixedClock clock({1505721600, 45});
+    operations::TesterCommands(form, library, clock).merchantScanPaySyncA();
+
+    Json::Value document;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!Json::Reader().parse(library.lastCall().narrowRequest, document)) std::abort();
+#pragma GCC diagnostic pop
+    for (const auto& [controlId, key] : kFields) {
+        if (document[key].asString() != text::WideToNarrow(form.GetDlgItemText(controlId)))
+            std::abort();
+    }
+    return 0;
+}
