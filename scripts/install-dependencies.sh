@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format git
-  libjsoncpp-dev libicu-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libjsoncpp-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
 missing=()

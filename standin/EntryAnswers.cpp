@@ -1,0 +1,118 @@
+// The path of every call: canned answer, fault plan, simulation, text.
+#include "EntryAnswers.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "CannedAnswers.h"
+#include "FaultInjection.h"
+#include "Simulator.h"
+
+namespace tavo::simulator {
+
+namespace {
+
+using paylib::Entry;
+using paylib::WideChar;
+
+thread_local std::string t_narrowAnswer;
+thread_local std::u16string t_wideAnswer;
+
+// Returned when not even an answer could be made (memory ran out); static
+// so that returning it cannot fail as well.
+constexpr char kLastResortNarrow[] =
+    "{\n   \"resultCode\" : \"9001\",\n   \"resultMsg\" : \"the simulator cannot answer\"\n}\n";
+constexpr char16_t kLastResortWide[] =
+    u"{\n   \"resultCode\" : \"9001\",\n   \"resultMsg\" : \"the simulator cannot answer\"\n}\n";
+
+const char* Environment(const char* name) { return std::getenv(name); }
+
+// The document inside depth - 1 objects, each holding the next as "nested":
+// the whole text is then depth levels deep. Written as text, since a value
+// that deep would overflow the stack of any recursive writer.
+template <typename Text>
+Text Nested(const Text& document, std::int64_t depth) {
+    if (depth <= 1) return document;
+    const std::string_view open = "{\"nested\" : ";
+    const auto levels = static_cast<std::size_t>(depth - 1);
+    Text text;
+    text.reserve(levels * (open.size() + 1) + document.size());
+    for (std::size_t i = 0; i < levels; ++i) text.append(open.begin(), open.end());
+    text += document;
+    text.append(levels, typename Text::value_type('}'));
+    return text;
+}
+
+struct Prepared {
+    bool returnNull = false;
+    AnswerDocument document;
+    FaultPlan plan;
+};
+
+template <typename Reader>
+Prepared Prepare(Entry entry, const Reader& readRequest) {
+    const auto& info = paylib::InfoOf(entry);
+    std::string problem;
+    const auto plan = ReadFaultPlan(info.name, Environment, problem);
+    if (!plan) return {false, AnswerDocument::Result(ResultCode::BadFaultSetting, problem), {}};
+    if (plan->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan->delayMs));
+    AnswerDocument document = info.argument == paylib::Argument::None ? VersionDocument(info.width)
+                                                                      : Simulate(entry, readRequest);
+    return {plan->nullAnswer, std::move(document), *plan};
+}
+
+}  // namespace
+
+const char* AnswerNarrow(Entry entry, const char* request) {
+    try {
+        std::string canned;
+        switch (FindCannedAnswer(paylib::InfoOf(entry).name, canned)) {
+            case Canned::Null:
+                return nullptr;
+            case Canned::Answer:
+                t_narrowAnswer = std::move(canned);
+                return t_narrowAnswer.c_str();
+            case Canned::None:
+                break;
+        }
+        Prepared prepared = Prepare(entry, [request](std::size_t maxLength) {
+            return IncomingRequest::FromNarrow(request, maxLength);
+        });
+        if (prepared.returnNull) return nullptr;
+        std::string text = prepared.document.narrowText();
+        ApplyTextFaults(prepared.plan, text);
+        t_narrowAnswer = Nested(text, prepared.plan.versionDepth);
+        return t_narrowAnswer.c_str();
+    } catch (...) {
+        return kLastResortNarrow;
+    }
+}
+
+const WideChar* AnswerWide(Entry entry, const WideChar* request) {
+    try {
+        std::string canned;
+        switch (FindCannedAnswer(paylib::InfoOf(entry).name, canned)) {
+            case Canned::Null:
+                return nullptr;
+            case Canned::Answer:
+                t_wideAnswer = FromUtf16Le(canned);
+                return paylib::AsWideChars(t_wideAnswer.c_str());
+            case Canned::None:
+                break;
+        }
+        Prepared prepared = Prepare(entry, [request](std::size_t maxLength) {
+            return IncomingRequest::FromWide(paylib::AsChar16(request), maxLength);
+        });
+        if (prepared.returnNull) return nullptr;
+        std::u16string text = prepared.document.wideText();
+        ApplyTextFaults(prepared.plan, text);
+        t_wideAnswer = Nested(text, prepared.plan.versionDepth);
+        return paylib::AsWideChars(t_wideAnswer.c_str());
+    } catch (...) {
+        return paylib::AsWideChars(kLastResortWide);
+    }
+}
+
+}  // namespace tavo::simulator
