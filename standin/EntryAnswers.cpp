@@ -60,6 +60,8 @@ Prepared Prepare(Entry entry, const Reader& readRequest) {
     if (plan->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan->delayMs));
     AnswerDocument document = info.argument == paylib::Argument::None ? VersionDocument(info.width)
                                                                       : Simulate(entry, readRequest);
+    // Which entry answered, so that an operator comparing variants can tell.
+    document.root()["entry"] = std::string(info.name);
     return {plan->nullAnswer, std::move(document), *plan};
 }
 
