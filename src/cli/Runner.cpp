@@ -70,11 +70,11 @@ struct Options {
 };
 
 class UsageError {
-public:
+  public:
     explicit UsageError(std::string message) : m_message(std::move(message)) {}
     [[nodiscard]] const std::string& message() const { return m_message; }
 
-private:
+  private:
     std::string m_message;
 };
 
@@ -119,7 +119,8 @@ int ParseFieldId(std::string_view option, std::string_view text) {
 std::u16string DecodeUtf8Argument(std::string_view option, int id, std::string_view bytes) {
     auto text = text::Utf8ToUtf16(bytes);
     if (!text) {
-        throw UsageError(std::string(option) + " " + std::to_string(id) + ": the text is not valid UTF-8");
+        throw UsageError(std::string(option) + " " + std::to_string(id) +
+                         ": the text is not valid UTF-8");
     }
     return *std::move(text);
 }
@@ -127,7 +128,8 @@ std::u16string DecodeUtf8Argument(std::string_view option, int id, std::string_v
 FieldText ParseFieldText(std::string_view option, std::string_view value) {
     const auto equals = value.find('=');
     if (equals == std::string_view::npos) {
-        throw UsageError(std::string(option) + " wants ID=" + (option == "--set" ? "TEXT" : "PATH"));
+        throw UsageError(std::string(option) +
+                         " wants ID=" + (option == "--set" ? "TEXT" : "PATH"));
     }
     const int id = ParseFieldId(option, value.substr(0, equals));
     const std::string_view rest = value.substr(equals + 1);
@@ -153,8 +155,10 @@ request::ClockReading ParseClock(std::string_view value) {
     const std::string_view millis = dot == std::string_view::npos ? "" : value.substr(dot + 1);
     const auto millisecond = millis.size() == 3 ? ParseDecimal(millis) : std::nullopt;
     if (!seconds || !millisecond) {
-        throw UsageError("--clock wants SECONDS.MMM, seconds since 1970 and three digits of "
-                         "milliseconds, such as 1505721600.045; got \"" + std::string(value) + "\"");
+        throw UsageError(
+            "--clock wants SECONDS.MMM, seconds since 1970 and three digits of "
+            "milliseconds, such as 1505721600.045; got \"" +
+            std::string(value) + "\"");
     }
     return {*seconds, static_cast<int>(*millisecond)};
 }
@@ -164,7 +168,8 @@ int ParsePayType(std::string_view value) {
     if (value == "ALIPay") return form::id::kAliPay;
     if (value == "YLPay") return form::id::kYlPay;
     if (value == "none") return 0;
-    throw UsageError("--pay-type wants WXPay, ALIPay, YLPay or none; got \"" + std::string(value) + "\"");
+    throw UsageError("--pay-type wants WXPay, ALIPay, YLPay or none; got \"" + std::string(value) +
+                     "\"");
 }
 
 const operations::CommandInfo* ParseCommand(const std::string& word) {
@@ -181,8 +186,8 @@ const operations::CommandInfo* ParseCommand(const std::string& word) {
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
-    static const std::vector<std::string> kValued = {"--library", "--set",   "--set-file",  "--pay-type",
-                                                     "--auto-sn", "--clock", "--transcript"};
+    static const std::vector<std::string> kValued = {
+        "--library", "--set", "--set-file", "--pay-type", "--auto-sn", "--clock", "--transcript"};
     Options options;
     bool onlyCommands = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -252,7 +257,8 @@ std::string ToUtf16LeBytes(const std::u16string& text) {
 }
 
 // A request's bytes with the secrets masked, decoding UTF-16LE where needed.
-std::string MaskRequest(const SecretMasker& masker, const std::string& bytes, paylib::TextWidth width) {
+std::string MaskRequest(const SecretMasker& masker, const std::string& bytes,
+                        paylib::TextWidth width) {
     if (width == paylib::TextWidth::Narrow) return masker.maskNarrow(bytes);
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -276,10 +282,13 @@ std::string TranscriptLine(const operations::CommandInfo& command, const CallRec
         line["requestEncoding"] = Json::Value::null;
         line["request"] = Json::Value::null;
     }
-    line["answer"] = EncodeBase64(ToUtf16LeBytes(masker.maskWide(form.GetDlgItemText(form::id::kOutput))));
-    line["merchantOrderNo"] = text::Utf16ToUtf8(masker.maskWide(form.GetDlgItemText(form::id::kMerchantOrderNo)));
+    line["answer"] =
+        EncodeBase64(ToUtf16LeBytes(masker.maskWide(form.GetDlgItemText(form::id::kOutput))));
+    line["merchantOrderNo"] =
+        text::Utf16ToUtf8(masker.maskWide(form.GetDlgItemText(form::id::kMerchantOrderNo)));
     Json::Value& messageBoxes = line["messageBoxes"] = Json::Value(Json::arrayValue);
-    for (const std::u16string& box : boxes) messageBoxes.append(text::Utf16ToUtf8(masker.maskWide(box)));
+    for (const std::u16string& box : boxes)
+        messageBoxes.append(text::Utf16ToUtf8(masker.maskWide(box)));
     line["micros"] = static_cast<Json::Int64>(record.timeInLibrary.count());
 
     Json::StreamWriterBuilder builder;
@@ -307,7 +316,8 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     if (options.transcript) {
         transcript.open(*options.transcript, std::ios::binary | std::ios::app);
         if (!transcript) {
-            err << kProgram << ": cannot open the transcript \"" << options.transcript->string() << "\"\n";
+            err << kProgram << ": cannot open the transcript \"" << options.transcript->string()
+                << "\"\n";
             return kExitUsage;
         }
     }
@@ -322,22 +332,24 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         form.CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType, options.payType);
     }
     if (options.autoSerialNumber) {
-        form.CheckDlgButton(form::id::kAutoSerialNumber, *options.autoSerialNumber ? form::kChecked : form::kUnchecked);
+        form.CheckDlgButton(form::id::kAutoSerialNumber,
+                            *options.autoSerialNumber ? form::kChecked : form::kUnchecked);
     }
 
     // The commands never change these two fields, so their texts now are the secrets.
-    const SecretMasker masker(options.showSecrets
-                                  ? std::vector<std::u16string>{}
-                                  : std::vector<std::u16string>{form.GetDlgItemText(form::id::kDevKey),
-                                                                form.GetDlgItemText(form::id::kPaymentCode)});
+    const SecretMasker masker(
+        options.showSecrets
+            ? std::vector<std::u16string>{}
+            : std::vector<std::u16string>{form.GetDlgItemText(form::id::kDevKey),
+                                          form.GetDlgItemText(form::id::kPaymentCode)});
     form.setMessageBoxObserver([&](const std::u16string& text) {
         err << "message box: " << text::Utf16ToUtf8(masker.maskWide(text)) << "\n";
     });
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath);
     if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library " << atStart.libraryPath.string() << ": "
-            << library.loadFailure() << "\n";
+        err << kProgram << ": cannot load the payment library " << atStart.libraryPath.string()
+            << ": " << library.loadFailure() << "\n";
     }
     RecordingLibrary recording(library.library());
     std::unique_ptr<request::Clock> clock;
@@ -356,8 +368,9 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         out << text::Utf16ToUtf8(masker.maskWide(form.GetDlgItemText(form::id::kOutput))) << "\n";
         out.flush();
         if (transcript.is_open()) {
-            const std::vector<std::u16string> boxes(form.messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
-                                                    form.messageBoxes().end());
+            const std::vector<std::u16string> boxes(
+                form.messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                form.messageBoxes().end());
             transcript << TranscriptLine(*command, record, form, boxes, masker);
             transcript.flush();
         }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fetches the sources that the Windows cross-builds compile for their target:
+# JsonCpp from Debian's source package (GoogleTest comes from the googletest
+# package under /usr/src). Nothing is downloaded from anywhere but Debian.
+# Usage: fetch-cross-sources.sh DESTINATION
+set -euo pipefail
+destination=$1
+mkdir -p "$destination"
+if compgen -G "$destination/libjsoncpp-*/CMakeLists.txt" >/dev/null; then
+  exit 0
+fi
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+# apt-get source needs deb-src lines: mirror the existing deb sources.
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  tmp=$(mktemp)
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$file" ] && sed 's/^Types: deb$/Types: deb-src/' "$file" >>"$tmp" && echo >>"$tmp"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$tmp.list" || true
+    "${as_root[@]}" install -m 644 "$tmp.list" /etc/apt/sources.list.d/tavo-deb-src.list
+  fi
+  [ -s "$tmp" ] && "${as_root[@]}" install -m 644 "$tmp" /etc/apt/sources.list.d/tavo-deb-src.sources
+  rm -f "$tmp" "$tmp.list"
+  "${as_root[@]}" apt-get update -qq
+fi
+(cd "$destination" && apt-get source -qq libjsoncpp >/dev/null 2>&1 || apt-get source libjsoncpp)
