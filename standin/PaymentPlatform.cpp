@@ -273,33 +273,35 @@ AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind 
 
     order.createdAtMs = now;
     const PaymentOutcome outcome = testCode != nullptr ? testCode->outcome : PaymentOutcome::Paid;
-    switch (outcome) {
-        case PaymentOutcome::Paid:
-            order.status = OrderStatus::Paid;
-            order.resultCode = ResultCode::Success;
-            order.paidAtMs = now;
-            break;
-        case PaymentOutcome::Declined:
-            order.status = OrderStatus::Failed;
-            order.resultCode = testCode->declineCode;
-            order.closedAtMs = now;
-            break;
-        case PaymentOutcome::ConfirmThenPaid:
-        case PaymentOutcome::ConfirmThenCancelled:
-            order.resultCode = ResultCode::WaitingForConfirmation;
-            order.settlesAtMs = now + m_config.timings.confirmationDelayMs;
-            order.settlesTo =
-                outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid : OrderStatus::Failed;
-            order.settleCode = testCode->declineCode;
-            break;
-        case PaymentOutcome::TimeoutThenPaid:
-            order.resultCode = ResultCode::PlatformTimeout;
-            order.settlesAtMs = now + m_config.timings.timeoutSettleDelayMs;
-            break;
-    }
     if (!merchantScan) {
+        // The customer has yet to scan the code; the simulated one pays after a delay.
         order.resultCode = ResultCode::WaitingForScan;
         order.settlesAtMs = now + m_config.timings.customerPayDelayMs;
+    } else {
+        switch (outcome) {
+            case PaymentOutcome::Paid:
+                order.status = OrderStatus::Paid;
+                order.resultCode = ResultCode::Success;
+                order.paidAtMs = now;
+                break;
+            case PaymentOutcome::Declined:
+                order.status = OrderStatus::Failed;
+                order.resultCode = testCode->declineCode;
+                order.closedAtMs = now;
+                break;
+            case PaymentOutcome::ConfirmThenPaid:
+            case PaymentOutcome::ConfirmThenCancelled:
+                order.resultCode = ResultCode::WaitingForConfirmation;
+                order.settlesAtMs = now + m_config.timings.confirmationDelayMs;
+                order.settlesTo =
+                    outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid : OrderStatus::Failed;
+                order.settleCode = testCode->declineCode;
+                break;
+            case PaymentOutcome::TimeoutThenPaid:
+                order.resultCode = ResultCode::PlatformTimeout;
+                order.settlesAtMs = now + m_config.timings.timeoutSettleDelayMs;
+                break;
+        }
     }
     m_store->insertOrder(order);
     // A delay of zero settles at once, as if the customer were quicker than the answer.
