@@ -58,11 +58,13 @@ Prepared Prepare(Entry entry, const Reader& readRequest) {
     const auto plan = ReadFaultPlan(info.name, Environment, problem);
     if (!plan) return {false, AnswerDocument::Result(ResultCode::BadFaultSetting, problem), {}};
     if (plan->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan->delayMs));
-    AnswerDocument document = info.argument == paylib::Argument::None ? VersionDocument(info.width)
-                                                                      : Simulate(entry, readRequest);
+    const bool version = info.argument == paylib::Argument::None;
+    AnswerDocument document = version ? VersionDocument(info.width) : Simulate(entry, readRequest);
     // Which entry answered, so that an operator comparing variants can tell.
     document.root()["entry"] = std::string(info.name);
-    return {plan->nullAnswer, std::move(document), *plan};
+    FaultPlan faults = *plan;
+    if (!version) faults.versionDepth = 0;  // only the version answers are nested
+    return {faults.nullAnswer, std::move(document), faults};
 }
 
 }  // namespace

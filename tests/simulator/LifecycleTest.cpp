@@ -15,15 +15,15 @@ std::string Member(const ConsoleRun& run, std::size_t press, const char* key) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     std::int64_t orders() const { return m_sim.count("SELECT COUNT(*) FROM orders"); }
     std::int64_t refunds() const { return m_sim.count("SELECT COUNT(*) FROM refunds"); }
 
     // A merchant-scan payment of the amount, with a serial number of our own.
     ConsoleRun pay(const std::string& serial, const std::string& amount = "100",
                    const std::string& command = "merchantScanPay") const {
-        return m_sim.console({"--auto-sn", "off", "--set", "1030=" + serial, "--set", "1007=" + amount,
-                              "--set", "1014=" + amount, command});
+        return m_sim.console({"--auto-sn", "off", "--set", "1030=" + serial, "--set",
+                              "1007=" + amount, "--set", "1014=" + amount, command});
     }
 
     SimulatorFixture m_sim;
@@ -40,7 +40,8 @@ TEST_F(Lifecycle, PayQueryRefundRevokeAndQueryAgain) {
     ASSERT_EQ(order.size(), 18u);
 
     // The three query entries all find it, by platform order number.
-    const ConsoleRun queried = m_sim.console({"--set", "1008=" + order, "orderQuery", "orderQueryA", "orderQuerySyncA"});
+    const ConsoleRun queried =
+        m_sim.console({"--set", "1008=" + order, "orderQuery", "orderQueryA", "orderQuerySyncA"});
     ASSERT_EQ(queried.answers.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Member(queried, i, "resultCode"), "0000");
@@ -50,12 +51,14 @@ TEST_F(Lifecycle, PayQueryRefundRevokeAndQueryAgain) {
     }
 
     // A partial refund, then one for more than is left, which changes nothing.
-    const ConsoleRun refunded = m_sim.console({"--set", "1008=" + order, "--set", "1007=30", "Refund"});
+    const ConsoleRun refunded =
+        m_sim.console({"--set", "1008=" + order, "--set", "1007=30", "Refund"});
     EXPECT_EQ(Member(refunded, 0, "resultCode"), "0000") << refunded.out;
     EXPECT_EQ(Member(refunded, 0, "status"), "PARTIAL_REFUND");
     EXPECT_EQ(Member(refunded, 0, "refundedAmount"), "30");
     EXPECT_EQ(Member(refunded, 0, "refundableAmount"), "70");
-    const ConsoleRun tooMuch = m_sim.console({"--set", "1008=" + order, "--set", "1007=80", "RefundSyncA"});
+    const ConsoleRun tooMuch =
+        m_sim.console({"--set", "1008=" + order, "--set", "1007=80", "RefundSyncA"});
     EXPECT_EQ(Member(tooMuch, 0, "resultCode"), "5003");
     EXPECT_NE(Member(tooMuch, 0, "resultMsg").find("refundable 70 fen"), std::string::npos);
     EXPECT_EQ(refunds(), 1);
@@ -96,8 +99,9 @@ TEST_F(Lifecycle, TheSameSerialNumberPaysRefundsAndRevokesOnce) {
     EXPECT_EQ(orders(), 1);
 
     const std::string order = Member(first, 0, "platformOrderNo");
-    const std::vector<std::string> refund{"--auto-sn", "off", "--set", "1030=SN-REFUND", "--set",
-                                          "1008=" + order, "--set", "1007=40", "RefundSyncA"};
+    const std::vector<std::string> refund{"--auto-sn",      "off",     "--set",
+                                          "1030=SN-REFUND", "--set",   "1008=" + order,
+                                          "--set",          "1007=40", "RefundSyncA"};
     const ConsoleRun refundOnce = m_sim.console(refund);
     const ConsoleRun refundAgain = m_sim.console(refund);
     EXPECT_EQ(Member(refundOnce, 0, "resultCode"), "0000");
@@ -112,8 +116,8 @@ TEST_F(Lifecycle, TheSameSerialNumberPaysRefundsAndRevokesOnce) {
     other[3] = "1030=SN-TWICE";
     EXPECT_EQ(Member(m_sim.console(other), 0, "resultCode"), "5005");
 
-    const std::vector<std::string> revoke{"--auto-sn", "off", "--set", "1030=SN-REVOKE", "--set",
-                                          "1034=SN-TWICE", "revoke"};
+    const std::vector<std::string> revoke{"--auto-sn", "off",           "--set", "1030=SN-REVOKE",
+                                          "--set",     "1034=SN-TWICE", "revoke"};
     const ConsoleRun revokeOnce = m_sim.console(revoke);
     EXPECT_EQ(Member(revokeOnce, 0, "reversedAmount"), "60") << revokeOnce.out;
     EXPECT_EQ(m_sim.console(revoke).out, revokeOnce.out);
@@ -126,7 +130,8 @@ TEST_F(Lifecycle, TheSameSerialNumberPaysRefundsAndRevokesOnce) {
 
 TEST_F(Lifecycle, ABadRequestGetsItsOwnCodeAndChangesNothing) {
     ASSERT_EQ(Member(pay("SN-KEEP"), 0, "resultCode"), "0000");
-    const std::string order = Member(m_sim.console({"--set", "1008=SN-KEEP", "orderQuery"}), 0, "platformOrderNo");
+    const std::string order =
+        Member(m_sim.console({"--set", "1008=SN-KEEP", "orderQuery"}), 0, "platformOrderNo");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -134,28 +139,58 @@ TEST_F(Lifecycle, ABadRequestGetsItsOwnCodeAndChangesNothing) {
         const char* told;  // a part of resultMsg
     };
     const Case kCases[] = {
-        {"wrong device key", {"--set", "1013=00000000000000000000000000000000", "merchantScanPay"}, "4005",
+        {"wrong device key",
+         {"--set", "1013=00000000000000000000000000000000", "merchantScanPay"},
+         "4005",
          "terminal \"95007268\""},
-        {"another terminal's key", {"--set", std::string("1013=") + tavo::simulator_test::kOtherDevKey, "merchantScanPay"},
-         "4005", "device key"},
+        {"another terminal's key",
+         {"--set", std::string("1013=") + tavo::simulator_test::kOtherDevKey, "merchantScanPay"},
+         "4005",
+         "device key"},
         {"unknown institution", {"--set", "1009=999", "merchantScanPay"}, "4001", "\"999\""},
         {"unknown merchant", {"--set", "1010=1", "orderQuery"}, "4002", "\"1\""},
         {"unknown terminal", {"--set", "1011=1", "Refund"}, "4003", "\"1\""},
         {"unknown operator", {"--set", "1012=9", "revoke"}, "4004", "\"9\""},
-        {"decimal amount", {"--set", "1007=1.00", "merchantScanPay"}, "3008", "paymentAmount is \"1.00\""},
+        {"decimal amount",
+         {"--set", "1007=1.00", "merchantScanPay"},
+         "3008",
+         "paymentAmount is \"1.00\""},
         {"zero amount", {"--set", "1014=0", "customerScanPayA"}, "3008", "orderAmount is \"0\""},
-        {"negative amount", {"--set", "1007=-5", "merchantScanPaySyncA"}, "3008", "whole number of fen"},
+        {"negative amount",
+         {"--set", "1007=-5", "merchantScanPaySyncA"},
+         "3008",
+         "whole number of fen"},
         {"empty amount", {"--set", "1007=", "customerScanPay"}, "3008", "paymentAmount is \"\""},
         {"payment above order", {"--set", "1007=2", "merchantScanPay"}, "3009", "2 > 1"},
-        {"short payment code", {"--set", "1006=12345", "merchantScanPay"}, "3010", "got 5 characters"},
-        {"letters in the code", {"--set", "1006=12345a", "merchantScanPay"}, "3010", "not all digits"},
-        {"no payment method", {"--pay-type", "none", "merchantScanPay"}, "3005", "missing member: payType"},
-        {"empty serial number", {"--auto-sn", "off", "--set", "1030=", "customerScanPaySyncA"}, "3007",
+        {"short payment code",
+         {"--set", "1006=12345", "merchantScanPay"},
+         "3010",
+         "got 5 characters"},
+        {"letters in the code",
+         {"--set", "1006=12345a", "merchantScanPay"},
+         "3010",
+         "not all digits"},
+        {"no payment method",
+         {"--pay-type", "none", "merchantScanPay"},
+         "3005",
+         "missing member: payType"},
+        {"empty serial number",
+         {"--auto-sn", "off", "--set", "1030=", "customerScanPaySyncA"},
+         "3007",
          "merchantTradeSN is empty"},
-        {"unknown order", {"--set", "1008=820000000000000099", "orderQueryA"}, "5001", "820000000000000099"},
+        {"unknown order",
+         {"--set", "1008=820000000000000099", "orderQueryA"},
+         "5001",
+         "820000000000000099"},
         {"refund of an unknown order", {"--set", "1008=nope", "RefundSyncA"}, "5001", "\"nope\""},
-        {"revoke of an unknown payment", {"--set", "1034=nope", "revokeSyncA"}, "5001", "merchantTSN \"nope\""},
-        {"refund of a bad amount", {"--set", "1008=" + order, "--set", "1007=abc", "Refund"}, "3008", "amount is \"abc\""},
+        {"revoke of an unknown payment",
+         {"--set", "1034=nope", "revokeSyncA"},
+         "5001",
+         "merchantTSN \"nope\""},
+        {"refund of a bad amount",
+         {"--set", "1008=" + order, "--set", "1007=abc", "Refund"},
+         "3008",
+         "amount is \"abc\""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -170,16 +205,20 @@ TEST_F(Lifecycle, ABadRequestGetsItsOwnCodeAndChangesNothing) {
 
 TEST_F(Lifecycle, NeitherTheDeviceKeyNorThePaymentCodeIsKeptOrAnswered) {
     const std::string code = "134567890123456789";
-    const ConsoleRun paid = m_sim.console({"--show-secrets", "--set", "1006=" + code, "merchantScanPay"});
+    const ConsoleRun paid =
+        m_sim.console({"--show-secrets", "--set", "1006=" + code, "merchantScanPay"});
     EXPECT_EQ(Member(paid, 0, "paymentCodeLast4"), "6789");
-    const ConsoleRun refused = m_sim.console(
-        {"--show-secrets", "--set", "1013=FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "merchantScanPaySyncA"});
+    const ConsoleRun refused =
+        m_sim.console({"--show-secrets", "--set", "1013=FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                       "merchantScanPaySyncA"});
     EXPECT_EQ(Member(refused, 0, "resultCode"), "4005");
-    for (const std::string& secret : {code, std::string(tavo::simulator_test::kDevKey), std::string(32, 'F')}) {
+    for (const std::string& secret :
+         {code, std::string(tavo::simulator_test::kDevKey), std::string(32, 'F')}) {
         EXPECT_EQ(paid.out.find(secret), std::string::npos) << secret;
         EXPECT_EQ(refused.out.find(secret), std::string::npos) << secret;
         for (const char* suffix : {"", "-wal"}) {
-            const std::string bytes = tavo::test_support::ReadFileBytes(m_sim.database().string() + suffix);
+            const std::string bytes =
+                tavo::test_support::ReadFileBytes(m_sim.database().string() + suffix);
             EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << suffix;
         }
     }

@@ -18,7 +18,8 @@ struct Answer {
 
 Answer Of(const ConsoleRun& run, std::size_t press = 0) {
     if (press >= run.answers.size()) return {"(no answer)", run.out + run.err};
-    return {run.answers[press].get("resultCode", "").asString(), run.answers[press].get("status", "").asString()};
+    return {run.answers[press].get("resultCode", "").asString(),
+            run.answers[press].get("status", "").asString()};
 }
 
 TEST(PaymentOutcomes, TestPaymentCodesSelectTheOutcome) {
@@ -28,23 +29,22 @@ TEST(PaymentOutcomes, TestPaymentCodesSelectTheOutcome) {
         Answer first;  // merchantScanPay, at once
     };
     const Case kCases[] = {
-        {"908172", {"0000", "PAID"}},
-        {"990001123456789012", {"2001", "FAILED"}},
-        {"990002", {"2002", "FAILED"}},
-        {"990003000000", {"2003", "FAILED"}},
-        {"990004111111", {"1002", "PAYING"}},
-        {"990005222222", {"1002", "PAYING"}},
+        {"908172", {"0000", "PAID"}},         {"990001123456789012", {"2001", "FAILED"}},
+        {"990002", {"2002", "FAILED"}},       {"990003000000", {"2003", "FAILED"}},
+        {"990004111111", {"1002", "PAYING"}}, {"990005222222", {"1002", "PAYING"}},
         {"990006333333", {"1003", "PAYING"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.code);
-        const ConsoleRun run = sim.console({"--set", std::string("1006=") + c.code, "merchantScanPay"});
+        const ConsoleRun run =
+            sim.console({"--set", std::string("1006=") + c.code, "merchantScanPay"});
         const Answer answer = Of(run);
         EXPECT_EQ(answer.code, c.first.code) << run.out;
         EXPECT_EQ(answer.status, c.first.status);
         // A query tells the same state; a declined order can be neither refunded nor revoked.
         const std::string order = run.answers.at(0)["platformOrderNo"].asString();
-        EXPECT_EQ(Of(sim.console({"--set", "1008=" + order, "orderQueryA"})).status, c.first.status);
+        EXPECT_EQ(Of(sim.console({"--set", "1008=" + order, "orderQueryA"})).status,
+                  c.first.status);
         if (c.first.status == "FAILED") {
             EXPECT_EQ(Of(sim.console({"--set", "1008=" + order, "Refund"})).code, "5002");
         }
@@ -69,7 +69,8 @@ TEST(PaymentOutcomes, TheSynchronousEntryWaitsForTheCustomersConfirmation) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.code);
-        const ConsoleRun run = sim.console({"--set", std::string("1006=") + c.code, "merchantScanPaySyncA"});
+        const ConsoleRun run =
+            sim.console({"--set", std::string("1006=") + c.code, "merchantScanPaySyncA"});
         EXPECT_EQ(Of(run).code, c.settled.code) << run.out;
         EXPECT_EQ(Of(run).status, c.settled.status);
     }
@@ -94,7 +95,8 @@ TEST(PaymentOutcomes, ACustomerScanPaymentShowsAQrCodeAndWaitsForTheCustomer) {
         EXPECT_EQ(Of(pending, press).code, "1001");
         EXPECT_EQ(Of(pending, press).status, "PAYING");
         const std::string order = pending.answers[press]["platformOrderNo"].asString();
-        EXPECT_EQ(pending.answers[press]["qrCode"].asString(), "https://pay.tavorelix.invalid/qr/" + order);
+        EXPECT_EQ(pending.answers[press]["qrCode"].asString(),
+                  "https://pay.tavorelix.invalid/qr/" + order);
         EXPECT_FALSE(pending.answers[press].isMember("paymentCodeLast4"));
     }
     // A pending order cannot be refunded; revoking closes it for good.

@@ -21,10 +21,12 @@ namespace {
 std::string ConfigText(const SimulatorTimings& timings) {
     std::ostringstream text;
     text << "{\n  \"institutions\": [{\"organizationNo\": \"517\", \"merchants\": [{\n"
-         << "    \"merchantId\": \"800290000000457\", \"name\": \"测试商户\", \"operators\": [\"000001\"],\n"
-         << "    \"terminals\": [{\"terminalId\": \"95007268\", \"devKey\": \"" << kDevKey << "\"},\n"
-         << "                  {\"terminalId\": \"" << kOtherTerminal << "\", \"devKey\": \"" << kOtherDevKey
-         << "\"}]}]}],\n"
+         << "    \"merchantId\": \"800290000000457\", \"name\": \"测试商户\", \"operators\": "
+            "[\"000001\"],\n"
+         << "    \"terminals\": [{\"terminalId\": \"95007268\", \"devKey\": \"" << kDevKey
+         << "\"},\n"
+         << "                  {\"terminalId\": \"" << kOtherTerminal << "\", \"devKey\": \""
+         << kOtherDevKey << "\"}]}]}],\n"
          << "  \"customerPayDelayMs\": " << timings.customerPayDelayMs << ",\n"
          << "  \"confirmationDelayMs\": " << timings.confirmationDelayMs << ",\n"
          << "  \"timeoutSettleDelayMs\": " << timings.timeoutSettleDelayMs << ",\n"
@@ -74,7 +76,8 @@ ConsoleRun SimulatorFixture::console(const std::vector<std::string>& args) const
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const auto equals = text.find('=');
-        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
     for (auto it = variables.begin(); it != variables.end();) {
         it = it->first.rfind("TAVORELIX_", 0) == 0 ? variables.erase(it) : std::next(it);
@@ -97,7 +100,8 @@ ConsoleRun SimulatorFixture::console(const std::vector<std::string>& args) const
 
     int outPipe[2];
     int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
     const pid_t child = fork();
     if (child == 0) {
         dup2(outPipe[1], 1);
@@ -117,6 +121,12 @@ ConsoleRun SimulatorFixture::console(const std::vector<std::string>& args) const
     // simulator fills end in a line feed and hold no empty line.
     std::size_t start = 0;
     while (start < run.out.size()) {
+        if (run.out[start] == '\n') {  // an empty box
+            run.boxes.emplace_back();
+            run.answers.emplace_back();
+            ++start;
+            continue;
+        }
         const auto end = run.out.find("\n\n", start);
         const std::size_t stop = end == std::string::npos ? run.out.size() : end + 1;
         run.boxes.push_back(run.out.substr(start, stop - start));
@@ -153,7 +163,11 @@ Json::Value ParseBox(const std::string& utf8) {
     Json::Value value;
     std::string errors;
     std::istringstream stream(utf8);
-    if (!Json::parseFromStream(builder, stream, &value, &errors)) return Json::Value();
+    try {
+        if (!Json::parseFromStream(builder, stream, &value, &errors)) return Json::Value();
+    } catch (const std::exception&) {
+        return Json::Value();  // nested deeper than the reader goes
+    }
     return value;
 }
 
