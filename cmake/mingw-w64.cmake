@@ -17,8 +17,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Run the test programs under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Run the test programs under Wine. Debian's "wine" starts the 32-bit loader
+# first, which needs a kernel that runs 32-bit programs; the 64-bit programs
+# go straight to the 64-bit loader.
+if(TAVO_MINGW_ARCH STREQUAL "x86_64" AND EXISTS /usr/lib/wine/wine64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+endif()
 
 # Every program runs on a bare Windows machine: the C and C++ runtimes, the
 # thread library and the stack protector's support are linked in, so no

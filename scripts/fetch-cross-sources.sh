@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fetches the sources that the Windows cross-builds compile for their target:
-# JsonCpp from Debian's source package (GoogleTest comes from the googletest
-# package under /usr/src). Nothing is downloaded from anywhere but Debian.
+# JsonCpp and SQLite from Debian's source packages (GoogleTest comes from the
+# googletest package under /usr/src). Nothing is downloaded from anywhere but
+# Debian. SQLite's single-file form is made from its source tree here.
 # Usage: fetch-cross-sources.sh DESTINATION
 set -euo pipefail
 destination=$1
 mkdir -p "$destination"
-if compgen -G "$destination/libjsoncpp-*/CMakeLists.txt" >/dev/null; then
+if compgen -G "$destination/libjsoncpp-*/CMakeLists.txt" >/dev/null &&
+   [ -f "$destination/sqlite-amalgamation/sqlite3.c" ]; then
   exit 0
 fi
 
@@ -27,4 +29,15 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sour
   rm -f "$tmp" "$tmp.list"
   "${as_root[@]}" apt-get update -qq
 fi
-(cd "$destination" && apt-get source -qq libjsoncpp >/dev/null 2>&1 || apt-get source libjsoncpp)
+cd "$destination"
+for package in libjsoncpp sqlite3; do
+  rm -rf "${package:?}"-[0-9]*
+  apt-get source -qq "$package" >/dev/null 2>&1 || apt-get source "$package"
+done
+
+# sqlite3.c and sqlite3.h, made by SQLite's own build (it needs tclsh).
+sqlite_source=$(ls -d sqlite3-[0-9]*/ | head -n 1)
+rm -rf sqlite-build sqlite-amalgamation
+mkdir -p sqlite-build sqlite-amalgamation
+(cd sqlite-build && "../$sqlite_source/configure" --disable-tcl >/dev/null && make sqlite3.c >/dev/null)
+cp sqlite-build/sqlite3.c sqlite-build/sqlite3.h sqlite-amalgamation/

@@ -348,8 +348,9 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath);
     if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library " << atStart.libraryPath.string()
-            << ": " << library.loadFailure() << "\n";
+        const std::u8string path = atStart.libraryPath.u8string();
+        err << kProgram << ": cannot load the payment library "
+            << std::string(path.begin(), path.end()) << ": " << library.loadFailure() << "\n";
     }
     RecordingLibrary recording(library.library());
     std::unique_ptr<request::Clock> clock;

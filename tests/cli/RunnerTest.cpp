@@ -15,7 +15,28 @@ namespace {
 using tavo::test_support::ReadFileBytes;
 using tavo::test_support::TemporaryFolder;
 
-const std::string kStandIn = std::string(TAVO_BIN_DIR) + "/libtavoRelix.so";
+const std::string kStandIn = TAVO_STANDIN_LIBRARY;
+
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+void ClearEnvironment(const char* name) {
+#if defined(_WIN32)
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 const std::string kDevKey = "A7C3E19B5D28F04A6B9E3C71D5F0824E";
 
 std::string DecodeBase64(const std::string& text) {
@@ -70,9 +91,9 @@ class Runner : public ::testing::Test {
     Runner() {
         m_folder.write("bin/tavoRelixTester.json",
                        "{\"paymentCode\": \"908172\", \"devKey\": \"" + kDevKey + "\"}");
-        unsetenv("TAVORELIX_SIM_ANSWERS");
+        ClearEnvironment("TAVORELIX_SIM_ANSWERS");
     }
-    ~Runner() override { unsetenv("TAVORELIX_SIM_ANSWERS"); }
+    ~Runner() override { ClearEnvironment("TAVORELIX_SIM_ANSWERS"); }
 
     RunResult run(std::vector<std::string> args, bool withLibrary = true) {
         if (withLibrary) args.insert(args.begin(), {"--library", kStandIn});
@@ -139,7 +160,7 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
 
 TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
     m_folder.write("answers/orderQueryA.answer", "key " + kDevKey + " code 908172");
-    setenv("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").c_str(), 1);
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
     const RunResult result =
         run({"--transcript", transcript().string(), "merchantScanPay", "orderQueryA"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -222,16 +243,16 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
 }
 
 TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
-    const RunResult result =
-        run({"--library", "/no/such/libtavoRelix.so", "getVersion", "revokeA"}, false);
+    const std::string missing = Utf8(m_folder.path() / "no-such-library");
+    const RunResult result = run({"--library", missing, "getVersion", "revokeA"}, false);
     EXPECT_EQ(result.status, 1);
-    const std::string told =
-        "tavoRelixCli: cannot load the payment library /no/such/libtavoRelix.so: ";
+    const std::string told = "tavoRelixCli: cannot load the payment library " + missing + ": ";
     EXPECT_EQ(result.err.rfind(told, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find(told, 1), std::string::npos);
-    EXPECT_NE(result.out.find("getVersion (ordinal 2) cannot be called: the payment library "
-                              "/no/such/libtavoRelix.so could not be loaded: "),
-              std::string::npos);
+    EXPECT_NE(result.out.find("getVersion (ordinal 2) cannot be called: the payment library " +
+                              missing + " could not be loaded: "),
+              std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("revokeA (ordinal 27) cannot be called"), std::string::npos);
 }
 
@@ -239,7 +260,7 @@ TEST_F(Runner, CannedAnswersAndNullAnswers) {
     m_folder.write("answers/getVersionA.answer", "{\"version\":\"9.9\", \"b\":[1,2]} // note");
     m_folder.write("answers/getVersion.answer", Utf16Le(u"\"宽\""));
     m_folder.write("answers/revoke.null", "");
-    setenv("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").c_str(), 1);
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
     const RunResult result = run({"getVersionA", "getVersion", "revoke"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,

@@ -8,9 +8,20 @@ namespace {
 
 using namespace tavo::paylib;
 
-const std::filesystem::path kStandIn = std::filesystem::path(TAVO_BIN_DIR) / "libtavoRelix.so";
-const std::filesystem::path kPartial =
-    std::filesystem::path(TAVO_TEST_LIBS_DIR) / "libtavoRelixPartial.so";
+const std::filesystem::path kStandIn = TAVO_STANDIN_LIBRARY;
+const std::filesystem::path kPartial = TAVO_PARTIAL_LIBRARY;
+
+// What the system's loader says of a file that is not there.
+#if defined(_WIN32)
+constexpr const char* kNoSuchFile = "(126)";  // ERROR_MOD_NOT_FOUND
+#else
+constexpr const char* kNoSuchFile = "No such file";
+#endif
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 std::string Call(PaymentLibrary& library, Entry entry) {
     const EntryInfo& info = InfoOf(entry);
@@ -39,15 +50,14 @@ TEST(DynamicPaymentLibrary, AMissingLibraryNamesPathEntryOrdinalAndReason) {
     const auto path = std::filesystem::path(TAVO_TEST_LIBS_DIR) / "no-such-library.so";
     auto loader = MakeSystemLoader();
     DynamicPaymentLibrary library(path, *loader);
-    EXPECT_NE(library.loadFailure().find("No such file"), std::string::npos)
-        << library.loadFailure();
+    EXPECT_NE(library.loadFailure().find(kNoSuchFile), std::string::npos) << library.loadFailure();
     const std::string text = Call(library, Entry::RefundSyncA);
     EXPECT_EQ(text.rfind("RefundSyncA (ordinal 46) cannot be called: the payment library " +
-                             path.string() + " could not be loaded: ",
+                             Utf8(path) + " could not be loaded: ",
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("No such file"), std::string::npos);
+    EXPECT_NE(text.find(kNoSuchFile), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
 }
 
@@ -65,7 +75,7 @@ TEST(DynamicPaymentLibrary, MissingEntriesAreToldAndTheOthersStillWork) {
     EXPECT_EQ(Call(library, Entry::orderQueryA), "called: partial answer");
     const std::string text = Call(library, Entry::merchantScanPay);
     EXPECT_EQ(text.rfind("merchantScanPay (ordinal 3) cannot be called: the payment library " +
-                             kPartial.string() + " has no such entry: ",
+                             Utf8(kPartial) + " has no such entry: ",
                          0),
               0u)
         << text;

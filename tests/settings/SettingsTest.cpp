@@ -44,7 +44,7 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
                             problems);
     EXPECT_EQ(settings.paymentCode, "222222");
     EXPECT_EQ(settings.devKey, "ENV");
-    EXPECT_EQ(settings.library, std::filesystem::path("/opt/pay/lib.so"));
+    EXPECT_EQ(settings.library, std::filesystem::absolute("/opt/pay/lib.so"));
     EXPECT_TRUE(problems.empty());
 }
 

@@ -4,11 +4,12 @@
 // would find the wrong one.
 #include "EntryPoints.h"
 
-extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL getVersionA() {
-    return "{\"partial\":true}";
-}
+#if defined(_WIN32)
+#define PARTIAL_EXPORT extern "C"  // exported by ordinal through the .def file
+#else
+#define PARTIAL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
-extern "C" __attribute__((visibility("default"))) const char* TAVORELIX_CALL
-orderQueryA(const char*) {
-    return "partial answer";
-}
+PARTIAL_EXPORT const char* TAVORELIX_CALL getVersionA() { return "{\"partial\":true}"; }
+
+PARTIAL_EXPORT const char* TAVORELIX_CALL orderQueryA(const char*) { return "partial answer"; }

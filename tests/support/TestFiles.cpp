@@ -1,7 +1,12 @@
 // Temporary folders for tests.
 #include "TestFiles.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <fstream>

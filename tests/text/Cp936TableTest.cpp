@@ -1,18 +1,43 @@
 // Walks every UTF-16 code unit and every two-byte code and checks the
-// conversions against ICU's windows-936-2000 converter, with the C runtime's
-// known differences: 0xFF is no valid byte, U+F8F5 still encodes to it, and
-// the characters ICU drops silently have no form at all.
+// conversions against a reference: natively ICU's windows-936-2000
+// converter, with the C runtime's known differences (0xFF is no valid byte,
+// U+F8F5 still encodes to it, and the characters ICU drops silently have no
+// form at all); on Windows, where the C runtime converts, the tables that
+// were generated from ICU with those differences.
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
 
 #include <memory>
 
 #include "TextConversion.h"
 
+#if defined(_WIN32)
+#include "Cp936Tables.h"
+#else
+#include <unicode/ucnv.h>
+#endif
+
 namespace {
 
 using tavo::text::NarrowToWide;
 using tavo::text::WideToNarrow;
+
+#if defined(_WIN32)
+
+class Cp936Table : public ::testing::Test {
+  protected:
+    std::string icuEncode(char16_t unit) {
+        const std::uint16_t bytes = tavo::text::cp936::kUnitToBytes[unit];
+        if (bytes == 0 || unit == 0xF8F5) return {};
+        if (bytes < 0x100) return std::string(1, static_cast<char>(bytes));
+        return {static_cast<char>(bytes >> 8), static_cast<char>(bytes & 0xFF)};
+    }
+    std::u16string icuDecode(const std::string& bytes) {
+        return {tavo::text::cp936::DecodeDoubleByte(static_cast<unsigned char>(bytes[0]),
+                                                    static_cast<unsigned char>(bytes[1]))};
+    }
+};
+
+#else
 
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -56,6 +81,8 @@ class Cp936Table : public ::testing::Test {
 
     std::unique_ptr<UConverter, ConverterCloser> m_converter;
 };
+
+#endif
 
 TEST_F(Cp936Table, EveryCodeUnitEncodesAsTheRuntimeDoes) {
     int withForm = 0;
