@@ -12,7 +12,7 @@
 namespace tavo::simulator {
 
 class AnswerDocument {
-public:
+  public:
     AnswerDocument() : m_root(Json::objectValue) {}
     explicit AnswerDocument(Json::Value root) : m_root(std::move(root)) {}
 
@@ -21,14 +21,16 @@ public:
 
     [[nodiscard]] Json::Value& root() { return m_root; }
     [[nodiscard]] const Json::Value& root() const { return m_root; }
-    [[nodiscard]] std::string member(const char* key) const { return m_root.get(key, "").asString(); }
+    [[nodiscard]] std::string member(const char* key) const {
+        return m_root.get(key, "").asString();
+    }
 
     // The styled text in code page 936, for the narrow entries.
     [[nodiscard]] std::string narrowText() const;
     // The styled text in UTF-16, for the others.
     [[nodiscard]] std::u16string wideText() const;
 
-private:
+  private:
     Json::Value m_root;
 };
 

@@ -12,11 +12,12 @@ constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
 Database::Database(const std::string& path) {
-    const int status = sqlite3_open_v2(path.c_str(), &m_handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                       nullptr);
+    const int status = sqlite3_open_v2(
+        path.c_str(), &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
     if (status != SQLITE_OK) {
-        const std::string message = m_handle != nullptr ? sqlite3_errmsg(m_handle) : sqlite3_errstr(status);
+        const std::string message =
+            m_handle != nullptr ? sqlite3_errmsg(m_handle) : sqlite3_errstr(status);
         sqlite3_close(m_handle);
         m_handle = nullptr;
         throw DatabaseError("cannot open the database " + path + ": " + message, false);
@@ -45,8 +46,8 @@ void Database::fail(int status, std::string_view doing) const {
 }
 
 Statement::Statement(Database& database, std::string_view sql) : m_database(database) {
-    const int status = sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()),
-                                          &m_statement, nullptr);
+    const int status = sqlite3_prepare_v2(database.handle(), sql.data(),
+                                          static_cast<int>(sql.size()), &m_statement, nullptr);
     if (status != SQLITE_OK) database.fail(status, "prepare");
 }
 
@@ -99,7 +100,9 @@ std::string Statement::text(int column) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
 
 std::optional<std::int64_t> Statement::optionalInteger(int column) const {
     if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) return std::nullopt;

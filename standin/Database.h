@@ -16,19 +16,19 @@ struct sqlite3_stmt;
 namespace tavo::simulator {
 
 class DatabaseError : public std::runtime_error {
-public:
+  public:
     DatabaseError(const std::string& what, bool busy) : std::runtime_error(what), m_busy(busy) {}
     // Another connection held the lock for longer than the busy timeout.
     [[nodiscard]] bool busy() const { return m_busy; }
 
-private:
+  private:
     bool m_busy;
 };
 
 class Statement;
 
 class Database {
-public:
+  public:
     // Opens or creates the file (":memory:" for a private in-memory one).
     explicit Database(const std::string& path);
     ~Database();
@@ -42,12 +42,12 @@ public:
 
     [[nodiscard]] sqlite3* handle() const { return m_handle; }
 
-private:
+  private:
     sqlite3* m_handle = nullptr;
 };
 
 class Statement {
-public:
+  public:
     Statement(Database& database, std::string_view sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
@@ -70,7 +70,7 @@ public:
     [[nodiscard]] std::int64_t integer(int column) const;
     [[nodiscard]] std::optional<std::int64_t> optionalInteger(int column) const;
 
-private:
+  private:
     Database& m_database;
     sqlite3_stmt* m_statement = nullptr;
 };
@@ -78,14 +78,14 @@ private:
 // BEGIN IMMEDIATE takes the write lock at once, so that a read made inside
 // the transaction cannot be changed by another process before the write.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& database);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Database& m_database;
     bool m_open = true;
 };

@@ -45,9 +45,10 @@ void InsertMember(Text& document, const Text& member) {
     // The styled form ends "\n}\n"; a member goes in before that line feed.
     const auto close = document.rfind(typename Text::value_type('}'));
     if (close == Text::npos || close == 0) return;
-    const Text separator = document.substr(0, close).find(typename Text::value_type(':')) == Text::npos
-                               ? Text()
-                               : Text(1, typename Text::value_type(','));
+    const Text separator =
+        document.substr(0, close).find(typename Text::value_type(':')) == Text::npos
+            ? Text()
+            : Text(1, typename Text::value_type(','));
     document.insert(close - 1, separator + member);
 }
 
@@ -60,20 +61,23 @@ template <typename Text>
 void Apply(const FaultPlan& plan, Text& text, const Text& brokenValue) {
     using Char = typename Text::value_type;
     if (plan.badText) {
-        InsertMember(text, Widen<Text>("\n   \"brokenText\" : \"") + brokenValue + Widen<Text>("\""));
+        InsertMember(text,
+                     Widen<Text>("\n   \"brokenText\" : \"") + brokenValue + Widen<Text>("\""));
     }
     const auto wanted = static_cast<std::size_t>(plan.answerMiB * kMiB);
     if (wanted > text.size()) {
         const std::size_t overhead = 24;  // the member's name, quotes and separators
-        const std::size_t fill = wanted - text.size() > overhead ? wanted - text.size() - overhead : 1;
-        InsertMember(text, Widen<Text>("\n   \"padding\" : \"") + Text(fill, Char('x')) + Widen<Text>("\""));
+        const std::size_t fill =
+            wanted - text.size() > overhead ? wanted - text.size() - overhead : 1;
+        InsertMember(
+            text, Widen<Text>("\n   \"padding\" : \"") + Text(fill, Char('x')) + Widen<Text>("\""));
     }
 }
 
 }  // namespace
 
-std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName, const EnvironmentLookup& environment,
-                                       std::string& problem) {
+std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName,
+                                       const EnvironmentLookup& environment, std::string& problem) {
     FaultPlan plan;
     struct Setting {
         const char* name;
@@ -95,8 +99,8 @@ std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName, const Environ
         if (value == nullptr || *value == '\0') continue;
         const auto number = Number(value, setting.low, setting.high);
         if (!number) {
-            problem = std::string(setting.name) + " must be a whole number from " + std::to_string(setting.low) +
-                      " to " + std::to_string(setting.high);
+            problem = std::string(setting.name) + " must be a whole number from " +
+                      std::to_string(setting.low) + " to " + std::to_string(setting.high);
             return std::nullopt;
         }
         *setting.target = *number;

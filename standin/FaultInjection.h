@@ -32,8 +32,8 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // The faults for this entry, or nothing with problem set to a sentence that
 // names the variable whose value is not understood.
-std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName, const EnvironmentLookup& environment,
-                                       std::string& problem);
+std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName,
+                                       const EnvironmentLookup& environment, std::string& problem);
 
 // The answer text grown to at least answerMiB MiB (bytes for narrow text,
 // code units for UTF-16) by a padding member, and/or given broken text.

@@ -56,7 +56,8 @@ std::string Readable(const std::string& bytes) {
 IncomingRequest IncomingRequest::FromNarrow(const char* text, std::size_t maxLength) {
     if (text == nullptr) throw Refusal(ResultCode::NotJson, "no request text");
     const std::size_t length = strnlen(text, maxLength + 1);
-    if (length > maxLength) throw Refusal(ResultCode::RequestTooLarge, TooLarge(maxLength, "bytes"));
+    if (length > maxLength)
+        throw Refusal(ResultCode::RequestTooLarge, TooLarge(maxLength, "bytes"));
     std::string bytes(text, length);
     if (!bytes.empty() && text::NarrowToWide(bytes).empty()) {
         throw Refusal(ResultCode::BadEncoding, "invalid byte sequence");
@@ -124,12 +125,13 @@ const std::string& IncomingRequest::text(std::string_view member) const {
     return *found->second;
 }
 
-const std::string& IncomingRequest::identifier(std::string_view member, std::size_t maxBytes) const {
+const std::string& IncomingRequest::identifier(std::string_view member,
+                                               std::size_t maxBytes) const {
     const std::string& value = text(member);
     if (value.empty()) throw Refusal(ResultCode::InvalidMember, std::string(member) + " is empty");
     if (value.size() > maxBytes) {
-        throw Refusal(ResultCode::InvalidMember,
-                      std::string(member) + " is longer than " + std::to_string(maxBytes) + " bytes");
+        throw Refusal(ResultCode::InvalidMember, std::string(member) + " is longer than " +
+                                                     std::to_string(maxBytes) + " bytes");
     }
     return value;
 }

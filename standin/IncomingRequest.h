@@ -11,7 +11,7 @@
 namespace tavo::simulator {
 
 class IncomingRequest {
-public:
+  public:
     // Each throws Refusal when the text is too long, not code page 936, not
     // JSON or not an object. maxLength counts bytes or UTF-16 code units.
     static IncomingRequest FromNarrow(const char* text, std::size_t maxLength);
@@ -20,9 +20,10 @@ public:
     // The member's value in UTF-8. Refusal when it is missing or not a string.
     [[nodiscard]] const std::string& text(std::string_view member) const;
     // As text, and refused when empty or longer than maxBytes.
-    [[nodiscard]] const std::string& identifier(std::string_view member, std::size_t maxBytes = 64) const;
+    [[nodiscard]] const std::string& identifier(std::string_view member,
+                                                std::size_t maxBytes = 64) const;
 
-private:
+  private:
     static IncomingRequest FromCp936(std::string bytes);
 
     // By member name; nothing when the member is not a string.

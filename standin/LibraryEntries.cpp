@@ -8,7 +8,9 @@ using tavo::paylib::WideChar;
 using tavo::simulator::AnswerNarrow;
 using tavo::simulator::AnswerWide;
 
-TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL getVersion() { return AnswerWide(Entry::getVersion, nullptr); }
+TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL getVersion() {
+    return AnswerWide(Entry::getVersion, nullptr);
+}
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL merchantScanPay(const WideChar* request) {
     return AnswerWide(Entry::merchantScanPay, request);
 }
@@ -23,11 +25,14 @@ TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar* request) 
 }
 // The C library declares a revoke() of its own; the entry gets its exported
 // name through an assembler label instead.
-TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL RevokeEntry(const WideChar* request) __asm__("revoke");
+TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL
+RevokeEntry(const WideChar* request) __asm__("revoke");
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL RevokeEntry(const WideChar* request) {
     return AnswerWide(Entry::revoke, request);
 }
-TAVORELIX_EXPORT const char* TAVORELIX_CALL getVersionA() { return AnswerNarrow(Entry::getVersionA, nullptr); }
+TAVORELIX_EXPORT const char* TAVORELIX_CALL getVersionA() {
+    return AnswerNarrow(Entry::getVersionA, nullptr);
+}
 TAVORELIX_EXPORT const char* TAVORELIX_CALL customerScanPayA(const char* request) {
     return AnswerNarrow(Entry::customerScanPayA, request);
 }

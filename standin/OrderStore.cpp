@@ -79,7 +79,8 @@ constexpr const char* kOrderColumns =
     "created_at_ms, settles_at_ms, settles_to, settle_code, paid_at_ms, closed_at_ms";
 
 constexpr const char* kRefundColumns =
-    "r.id, r.refund_no, r.order_id, o.platform_order_no, r.merchant_id, r.merchant_trade_sn, r.amount, "
+    "r.id, r.refund_no, r.order_id, o.platform_order_no, r.merchant_id, r.merchant_trade_sn, "
+    "r.amount, "
     "r.refunded_after, r.status_after, r.created_at_ms";
 
 constexpr const char* kRevokeColumns =
@@ -96,13 +97,15 @@ std::string PlatformNumber(char kind, std::int64_t id, std::int64_t createdAtMs)
 
 OrderStatus StatusColumn(const Statement& row, int column) {
     const auto status = StatusFromName(row.text(column));
-    if (!status) throw DatabaseError("database: unknown order status \"" + row.text(column) + "\"", false);
+    if (!status)
+        throw DatabaseError("database: unknown order status \"" + row.text(column) + "\"", false);
     return *status;
 }
 
 ResultCode CodeColumn(const Statement& row, int column) {
     const auto code = ResultCodeFromNumber(row.text(column));
-    if (!code) throw DatabaseError("database: unknown result code \"" + row.text(column) + "\"", false);
+    if (!code)
+        throw DatabaseError("database: unknown result code \"" + row.text(column) + "\"", false);
     return *code;
 }
 
@@ -115,7 +118,8 @@ OrderRecord ReadOrder(const Statement& row) {
     order.terminalId = row.text(4);
     order.operId = row.text(5);
     order.merchantTradeSN = row.text(6);
-    order.kind = row.text(7) == "CUSTOMER_SCAN" ? PaymentKind::CustomerScan : PaymentKind::MerchantScan;
+    order.kind =
+        row.text(7) == "CUSTOMER_SCAN" ? PaymentKind::CustomerScan : PaymentKind::MerchantScan;
     order.payType = row.text(8);
     order.paymentAmount = row.integer(9);
     order.orderAmount = row.integer(10);
@@ -214,16 +218,18 @@ std::int64_t OrderStore::nextId(const char* sql) {
 
 std::optional<OrderRecord> OrderStore::orderByPlatformNo(const std::string& merchantId,
                                                          const std::string& platformOrderNo) {
-    Statement statement = m_database.prepare(std::string("SELECT ") + kOrderColumns +
-                                             " FROM orders WHERE merchant_id = ?1 AND platform_order_no = ?2");
+    Statement statement =
+        m_database.prepare(std::string("SELECT ") + kOrderColumns +
+                           " FROM orders WHERE merchant_id = ?1 AND platform_order_no = ?2");
     statement.bind(1, merchantId).bind(2, platformOrderNo);
     return FirstOrder(statement);
 }
 
 std::optional<OrderRecord> OrderStore::orderBySerial(const std::string& merchantId,
                                                      const std::string& merchantTradeSN) {
-    Statement statement = m_database.prepare(std::string("SELECT ") + kOrderColumns +
-                                             " FROM orders WHERE merchant_id = ?1 AND merchant_trade_sn = ?2");
+    Statement statement =
+        m_database.prepare(std::string("SELECT ") + kOrderColumns +
+                           " FROM orders WHERE merchant_id = ?1 AND merchant_trade_sn = ?2");
     statement.bind(1, merchantId).bind(2, merchantTradeSN);
     return FirstOrder(statement);
 }
@@ -238,10 +244,10 @@ std::optional<OrderRecord> OrderStore::orderById(std::int64_t id) {
 void OrderStore::insertOrder(OrderRecord& order) {
     order.id = nextId("SELECT COALESCE(MAX(id), 0) + 1 FROM orders");
     order.platformOrderNo = PlatformNumber('8', order.id, order.createdAtMs);
-    Statement statement = m_database.prepare(
-        std::string("INSERT INTO orders (") + kOrderColumns +
-        ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-        "?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+    Statement statement = m_database.prepare(std::string("INSERT INTO orders (") + kOrderColumns +
+                                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                             "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+                                             "?19, ?20, ?21, ?22, ?23, ?24, ?25)");
     statement.bind(1, order.id)
         .bind(2, order.platformOrderNo)
         .bind(3, order.organizationNo)
@@ -272,7 +278,8 @@ void OrderStore::insertOrder(OrderRecord& order) {
 
 void OrderStore::updateOrder(const OrderRecord& order) {
     Statement statement = m_database.prepare(
-        "UPDATE orders SET refunded_amount = ?2, status = ?3, result_code = ?4, settles_at_ms = ?5, "
+        "UPDATE orders SET refunded_amount = ?2, status = ?3, result_code = ?4, settles_at_ms = "
+        "?5, "
         "paid_at_ms = ?6, closed_at_ms = ?7 WHERE id = ?1");
     statement.bind(1, order.id)
         .bind(2, order.refundedAmount)
@@ -334,9 +341,10 @@ std::optional<RevokeRecord> OrderStore::revokeOf(std::int64_t orderId) {
 
 std::optional<RevokeRecord> OrderStore::revokeBySerial(const std::string& merchantId,
                                                        const std::string& merchantTradeSN) {
-    Statement statement = m_database.prepare(std::string("SELECT ") + kRevokeColumns +
-                                             " FROM revokes v JOIN orders o ON o.id = v.order_id "
-                                             "WHERE v.merchant_id = ?1 AND v.merchant_trade_sn = ?2");
+    Statement statement =
+        m_database.prepare(std::string("SELECT ") + kRevokeColumns +
+                           " FROM revokes v JOIN orders o ON o.id = v.order_id "
+                           "WHERE v.merchant_id = ?1 AND v.merchant_trade_sn = ?2");
     statement.bind(1, merchantId).bind(2, merchantTradeSN);
     if (!statement.step()) return std::nullopt;
     return ReadRevoke(statement);
@@ -346,8 +354,10 @@ void OrderStore::insertRevoke(RevokeRecord& revoke) {
     revoke.id = nextId("SELECT COALESCE(MAX(id), 0) + 1 FROM revokes");
     revoke.revokeNo = PlatformNumber('7', revoke.id, revoke.createdAtMs);
     Statement statement = m_database.prepare(
-        "INSERT INTO revokes (id, revoke_no, order_id, merchant_id, merchant_trade_sn, merchant_tsn, "
-        "reversed_amount, status_after, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        "INSERT INTO revokes (id, revoke_no, order_id, merchant_id, merchant_trade_sn, "
+        "merchant_tsn, "
+        "reversed_amount, status_after, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+        "?9)");
     statement.bind(1, revoke.id)
         .bind(2, revoke.revokeNo)
         .bind(3, revoke.orderId)
@@ -364,7 +374,8 @@ SerialUse OrderStore::serialUse(const std::string& merchantId, const std::string
     Statement statement = m_database.prepare(
         "SELECT 1 FROM orders WHERE merchant_id = ?1 AND merchant_trade_sn = ?2 "
         "UNION ALL SELECT 2 FROM refunds WHERE merchant_id = ?1 AND merchant_trade_sn = ?2 "
-        "UNION ALL SELECT 3 FROM revokes WHERE merchant_id = ?1 AND merchant_trade_sn = ?2 LIMIT 1");
+        "UNION ALL SELECT 3 FROM revokes WHERE merchant_id = ?1 AND merchant_trade_sn = ?2 LIMIT "
+        "1");
     statement.bind(1, merchantId).bind(2, merchantTradeSN);
     if (!statement.step()) return SerialUse::None;
     switch (statement.integer(0)) {

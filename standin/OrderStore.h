@@ -16,7 +16,7 @@ namespace tavo::simulator {
 enum class SerialUse { None, Payment, Refund, Revoke };
 
 class OrderStore {
-public:
+  public:
     // The schema version that this simulator writes.
     static constexpr int kSchemaVersion = 1;
 
@@ -47,9 +47,10 @@ public:
                                                              const std::string& merchantTradeSN);
     void insertRevoke(RevokeRecord& revoke);
 
-    [[nodiscard]] SerialUse serialUse(const std::string& merchantId, const std::string& merchantTradeSN);
+    [[nodiscard]] SerialUse serialUse(const std::string& merchantId,
+                                      const std::string& merchantTradeSN);
 
-private:
+  private:
     void migrate();
     [[nodiscard]] std::int64_t nextId(const char* sql);
 

@@ -17,11 +17,11 @@ namespace {
 constexpr std::string_view kQrCodePrefix = "https://pay.tavorelix.invalid/qr/";
 constexpr std::array<std::string_view, 3> kPayTypes{"WXPAY", "ALIPAY", "YLPAY"};
 
-constexpr std::array<const char*, 6> kCommonMembers{"organizationNo", "merchantId", "terminalId",
-                                                    "operId",         "devKey",     "merchantTradeSN"};
-constexpr std::array<const char*, 7> kPaymentMembers{"paymentAmount", "orderAmount",     "payType",
-                                                     "orderTitle",    "userOrderNo",     "discountComment",
-                                                     "attachment"};
+constexpr std::array<const char*, 6> kCommonMembers{
+    "organizationNo", "merchantId", "terminalId", "operId", "devKey", "merchantTradeSN"};
+constexpr std::array<const char*, 7> kPaymentMembers{
+    "paymentAmount", "orderAmount",     "payType",   "orderTitle",
+    "userOrderNo",   "discountComment", "attachment"};
 
 // A member's value quoted for a message, cut short when long. Never used on
 // the device key or the payment code.
@@ -29,7 +29,8 @@ std::string Quoted(const std::string& value) {
     constexpr std::size_t kShown = 32;
     if (value.size() <= kShown) return "\"" + value + "\"";
     std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;  // UTF-8 boundary
     return "\"" + value.substr(0, cut) + "...\"";
 }
 
@@ -52,9 +53,11 @@ std::int64_t Amount(const IncomingRequest& request, const char* member) {
 // The payment code is a token that can pay: only its length is ever told.
 std::string CheckedPaymentCode(const IncomingRequest& request) {
     const std::string& code = request.text("paymentCode");
-    const bool digits = std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (code.size() < 6 || code.size() > 24 || !digits) {
-        throw Refusal(ResultCode::BadPaymentCode, "got " + std::to_string(code.size()) + " characters" +
+        throw Refusal(ResultCode::BadPaymentCode, "got " + std::to_string(code.size()) +
+                                                      " characters" +
                                                       (digits ? "" : ", not all digits"));
     }
     return code;
@@ -113,14 +116,16 @@ std::string SerialUseText(SerialUse use) {
 
 }  // namespace
 
-PaymentPlatform::PaymentPlatform(SimulatorConfig config, std::unique_ptr<OrderStore> store, SimClock& clock)
+PaymentPlatform::PaymentPlatform(SimulatorConfig config, std::unique_ptr<OrderStore> store,
+                                 SimClock& clock)
     : m_config(std::move(config)), m_store(std::move(store)), m_clock(clock) {}
 
 PaymentPlatform::Caller PaymentPlatform::authenticate(const IncomingRequest& request) const {
-    Caller caller{request.text("organizationNo"), request.text("merchantId"), request.text("terminalId"),
-                  request.text("operId")};
-    const ResultCode identity = m_config.check(
-        {caller.organizationNo, caller.merchantId, caller.terminalId, caller.operId, request.text("devKey")});
+    Caller caller{request.text("organizationNo"), request.text("merchantId"),
+                  request.text("terminalId"), request.text("operId")};
+    const ResultCode identity =
+        m_config.check({caller.organizationNo, caller.merchantId, caller.terminalId, caller.operId,
+                        request.text("devKey")});
     if (identity != ResultCode::Success) {
         std::string detail;
         switch (identity) {
@@ -147,7 +152,8 @@ PaymentPlatform::Caller PaymentPlatform::authenticate(const IncomingRequest& req
 }
 
 bool PaymentPlatform::settleIfDue(OrderRecord& order, std::int64_t now) {
-    if (order.status != OrderStatus::Paying || !order.settlesAtMs || *order.settlesAtMs > now) return false;
+    if (order.status != OrderStatus::Paying || !order.settlesAtMs || *order.settlesAtMs > now)
+        return false;
     order.status = order.settlesTo;
     order.resultCode = order.settleCode;
     if (order.status == OrderStatus::Paid) {
@@ -160,7 +166,8 @@ bool PaymentPlatform::settleIfDue(OrderRecord& order, std::int64_t now) {
     return true;
 }
 
-AnswerDocument PaymentPlatform::orderAnswer(const OrderRecord& order, ResultCode code, std::int64_t time) {
+AnswerDocument PaymentPlatform::orderAnswer(const OrderRecord& order, ResultCode code,
+                                            std::int64_t time) {
     AnswerDocument answer = AnswerDocument::Result(code);
     Json::Value& root = answer.root();
     SetStatus(root, order.status);
@@ -171,7 +178,8 @@ AnswerDocument PaymentPlatform::orderAnswer(const OrderRecord& order, ResultCode
     root["terminalId"] = order.terminalId;
     root["operId"] = order.operId;
     root["payType"] = order.payType;
-    root["paymentKind"] = order.kind == PaymentKind::CustomerScan ? "CUSTOMER_SCAN" : "MERCHANT_SCAN";
+    root["paymentKind"] =
+        order.kind == PaymentKind::CustomerScan ? "CUSTOMER_SCAN" : "MERCHANT_SCAN";
     root["orderAmount"] = FenText(order.orderAmount);
     root["paymentAmount"] = FenText(order.paymentAmount);
     root["refundedAmount"] = FenText(order.refundedAmount);
@@ -216,7 +224,8 @@ AnswerDocument PaymentPlatform::customerScanPay(const IncomingRequest& request, 
     return pay(request, PaymentKind::CustomerScan, waiting);
 }
 
-AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind kind, Waiting waiting) {
+AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind kind,
+                                    Waiting waiting) {
     const bool merchantScan = kind == PaymentKind::MerchantScan;
     if (merchantScan) {
         RequireMembers(request, {"paymentCode"}, true);
@@ -235,8 +244,8 @@ AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind 
     order.paymentAmount = Amount(request, "paymentAmount");
     order.orderAmount = Amount(request, "orderAmount");
     if (order.paymentAmount > order.orderAmount) {
-        throw Refusal(ResultCode::PaymentAboveOrder, FenText(order.paymentAmount) + " > " +
-                                                         FenText(order.orderAmount));
+        throw Refusal(ResultCode::PaymentAboveOrder,
+                      FenText(order.paymentAmount) + " > " + FenText(order.orderAmount));
     }
     order.payType = request.text("payType");
     if (std::find(kPayTypes.begin(), kPayTypes.end(), order.payType) == kPayTypes.end()) {
@@ -263,7 +272,8 @@ AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind 
             // The same payment sent again: answer the order that exists.
             OrderRecord existing = *m_store->orderBySerial(order.merchantId, order.merchantTradeSN);
             settleIfDue(existing, now);
-            AnswerDocument answer = orderAnswer(existing, ResultCode::DuplicateSerialNumber, existing.createdAtMs);
+            AnswerDocument answer =
+                orderAnswer(existing, ResultCode::DuplicateSerialNumber, existing.createdAtMs);
             transaction.commit();
             return answer;
         }
@@ -293,8 +303,8 @@ AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind 
             case PaymentOutcome::ConfirmThenCancelled:
                 order.resultCode = ResultCode::WaitingForConfirmation;
                 order.settlesAtMs = now + m_config.timings.confirmationDelayMs;
-                order.settlesTo =
-                    outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid : OrderStatus::Failed;
+                order.settlesTo = outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid
+                                                                             : OrderStatus::Failed;
                 order.settleCode = testCode->declineCode;
                 break;
             case PaymentOutcome::TimeoutThenPaid:
@@ -382,29 +392,33 @@ AnswerDocument PaymentPlatform::refund(const IncomingRequest& request) {
         }
         return RefundAnswer(*earlier, *m_store->orderById(earlier->orderId));
     }
-    if (const SerialUse use = m_store->serialUse(caller.merchantId, serial); use != SerialUse::None) {
+    if (const SerialUse use = m_store->serialUse(caller.merchantId, serial);
+        use != SerialUse::None) {
         throw Refusal(ResultCode::SerialNumberConflict, "it names " + SerialUseText(use));
     }
     auto order = m_store->orderByPlatformNo(caller.merchantId, platformOrderNo);
-    if (!order) throw Refusal(ResultCode::OrderNotFound, "platformOrderNo " + Quoted(platformOrderNo));
+    if (!order)
+        throw Refusal(ResultCode::OrderNotFound, "platformOrderNo " + Quoted(platformOrderNo));
     settleIfDue(*order, now);
     switch (order->status) {
         case OrderStatus::Paying:
         case OrderStatus::Failed:
         case OrderStatus::Closed:
-            throw Refusal(ResultCode::OrderNotPaid, "the order is " + std::string(StatusName(order->status)));
+            throw Refusal(ResultCode::OrderNotPaid,
+                          "the order is " + std::string(StatusName(order->status)));
         case OrderStatus::Reversed:
             throw Refusal(ResultCode::OrderStateForbids, "the order was revoked");
         default:
             break;
     }
     if (amount > order->refundable()) {
-        throw Refusal(ResultCode::RefundExceedsBalance, "asked " + FenText(amount) + " fen, refundable " +
+        throw Refusal(ResultCode::RefundExceedsBalance, "asked " + FenText(amount) +
+                                                            " fen, refundable " +
                                                             FenText(order->refundable()) + " fen");
     }
     order->refundedAmount += amount;
     order->status = order->refundedAmount == order->paymentAmount ? OrderStatus::Refunded
-                                                                   : OrderStatus::PartiallyRefunded;
+                                                                  : OrderStatus::PartiallyRefunded;
     m_store->updateOrder(*order);
     RefundRecord refund;
     refund.orderId = order->id;
@@ -436,11 +450,14 @@ AnswerDocument PaymentPlatform::revoke(const IncomingRequest& request) {
         }
         return RevokeAnswer(*earlier);
     }
-    if (const SerialUse use = m_store->serialUse(caller.merchantId, serial); use != SerialUse::None) {
+    if (const SerialUse use = m_store->serialUse(caller.merchantId, serial);
+        use != SerialUse::None) {
         throw Refusal(ResultCode::SerialNumberConflict, "it names " + SerialUseText(use));
     }
     auto order = m_store->orderBySerial(caller.merchantId, paymentSerial);
-    if (!order) throw Refusal(ResultCode::OrderNotFound, "no payment with merchantTSN " + Quoted(paymentSerial));
+    if (!order)
+        throw Refusal(ResultCode::OrderNotFound,
+                      "no payment with merchantTSN " + Quoted(paymentSerial));
     // A payment is revoked once; asking again answers that revoke.
     if (const auto earlier = m_store->revokeOf(order->id)) return RevokeAnswer(*earlier);
     settleIfDue(*order, now);
@@ -458,7 +475,8 @@ AnswerDocument PaymentPlatform::revoke(const IncomingRequest& request) {
             order->status = OrderStatus::Reversed;
             break;
         case OrderStatus::Refunded:
-            throw Refusal(ResultCode::OrderStateForbids, "the order is fully refunded; nothing is left to revoke");
+            throw Refusal(ResultCode::OrderStateForbids,
+                          "the order is fully refunded; nothing is left to revoke");
         default:
             throw Refusal(ResultCode::OrderStateForbids,
                           "the order is " + std::string(StatusName(order->status)));

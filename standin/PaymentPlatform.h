@@ -18,7 +18,7 @@ namespace tavo::simulator {
 enum class Waiting { AnswerAtOnce, UntilSettled };
 
 class PaymentPlatform {
-public:
+  public:
     PaymentPlatform(SimulatorConfig config, std::unique_ptr<OrderStore> store, SimClock& clock);
 
     // Each throws Refusal for a request that it refuses, having changed
@@ -31,7 +31,7 @@ public:
 
     [[nodiscard]] const SimulatorConfig& config() const { return m_config; }
 
-private:
+  private:
     struct Caller {
         std::string organizationNo;
         std::string merchantId;

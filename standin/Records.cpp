@@ -25,7 +25,9 @@ constexpr std::array<StatusInfo, 7> kStatuses{{
 
 }  // namespace
 
-std::string_view StatusName(OrderStatus status) { return kStatuses[static_cast<std::size_t>(status)].name; }
+std::string_view StatusName(OrderStatus status) {
+    return kStatuses[static_cast<std::size_t>(status)].name;
+}
 
 std::string_view StatusMessage(OrderStatus status) {
     return kStatuses[static_cast<std::size_t>(status)].message;

@@ -11,13 +11,13 @@
 namespace tavo::simulator {
 
 class Refusal : public std::exception {
-public:
+  public:
     Refusal(ResultCode code, std::string detail) : m_code(code), m_detail(std::move(detail)) {}
     [[nodiscard]] const char* what() const noexcept override { return m_detail.c_str(); }
     [[nodiscard]] ResultCode code() const { return m_code; }
     [[nodiscard]] const std::string& detail() const { return m_detail; }
 
-private:
+  private:
     ResultCode m_code;
     std::string m_detail;
 };

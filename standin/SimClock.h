@@ -9,7 +9,7 @@
 namespace tavo::simulator {
 
 class SimClock {
-public:
+  public:
     virtual ~SimClock() = default;
     // Milliseconds since 1970-01-01 00:00:00 UTC.
     [[nodiscard]] virtual std::int64_t nowMs() = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class SystemSimClock final : public SimClock {
-public:
+  public:
     [[nodiscard]] std::int64_t nowMs() override;
     void sleepForMs(std::int64_t milliseconds) override;
 };

@@ -34,7 +34,8 @@ SimClock& ProcessClock() {
 std::filesystem::path UserDataFolder() {
 #if defined(_WIN32)
     const char* local = std::getenv("LOCALAPPDATA");
-    return local != nullptr && *local != '\0' ? std::filesystem::path(local) : std::filesystem::path(".");
+    return local != nullptr && *local != '\0' ? std::filesystem::path(local)
+                                              : std::filesystem::path(".");
 #else
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && *data == '/') return std::filesystem::path(data);
@@ -51,7 +52,8 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     const std::string databasePath = DatabasePathFromEnvironment();
     const std::filesystem::path configPath = ConfigPathFromEnvironment();
     std::lock_guard lock(mutex);
-    if (current.platform && current.databasePath == databasePath && current.configPath == configPath) {
+    if (current.platform && current.databasePath == databasePath &&
+        current.configPath == configPath) {
         return current.platform;
     }
     std::string problem;
@@ -68,8 +70,9 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     } catch (const DatabaseError& error) {
         throw Refusal(ResultCode::SimulatorUnavailable, error.what());
     }
-    current = {databasePath, configPath,
-               std::make_shared<PaymentPlatform>(*std::move(config), std::move(store), ProcessClock())};
+    current = {
+        databasePath, configPath,
+        std::make_shared<PaymentPlatform>(*std::move(config), std::move(store), ProcessClock())};
     return current.platform;
 }
 
@@ -121,7 +124,8 @@ AnswerDocument VersionDocument(paylib::TextWidth width) {
     Json::Value& root = answer.root();
     root["name"] = "tavoRelix payment platform simulator";
     root["version"] = TAVO_SIMULATOR_VERSION;
-    root["description"] = "模拟支付平台，订单保存在本机 / a simulated payment platform; orders stay on this machine";
+    root["description"] =
+        "模拟支付平台，订单保存在本机 / a simulated payment platform; orders stay on this machine";
     root["schemaVersion"] = std::to_string(OrderStore::kSchemaVersion);
     root["textWidth"] = width == paylib::TextWidth::Utf16 ? "UTF-16" : "code page 936";
     return answer;
@@ -135,8 +139,8 @@ AnswerDocument Simulate(Entry entry, const RequestReader& readRequest) {
     } catch (const Refusal& refusal) {
         return Failure(refusal.code(), refusal.detail());
     } catch (const DatabaseError& error) {
-        return Failure(ResultCode::DatabaseFailure, error.busy() ? "the database is busy; nothing was changed"
-                                                                 : error.what());
+        return Failure(ResultCode::DatabaseFailure,
+                       error.busy() ? "the database is busy; nothing was changed" : error.what());
     } catch (const std::bad_alloc&) {
         return Failure(ResultCode::SimulatorUnavailable, "out of memory");
     } catch (const std::exception& error) {

@@ -30,11 +30,11 @@ bool SameSecret(std::string_view given, std::string_view expected) {
 }
 
 class ConfigError {
-public:
+  public:
     explicit ConfigError(std::string message) : m_message(std::move(message)) {}
     [[nodiscard]] const std::string& message() const { return m_message; }
 
-private:
+  private:
     std::string m_message;
 };
 
@@ -46,7 +46,8 @@ std::string RequiredString(const Json::Value& object, const char* key, const std
     return value.asString();
 }
 
-const Json::Value& RequiredArray(const Json::Value& object, const char* key, const std::string& where) {
+const Json::Value& RequiredArray(const Json::Value& object, const char* key,
+                                 const std::string& where) {
     const Json::Value& value = object[key];
     if (!value.isArray()) throw ConfigError(where + " needs \"" + key + "\", an array");
     return value;
@@ -56,7 +57,8 @@ std::int64_t Milliseconds(const Json::Value& root, const char* key, std::int64_t
     if (!root.isMember(key)) return fallback;
     const Json::Value& value = root[key];
     if (!value.isIntegral() || value.asInt64() < 0 || value.asInt64() > 24LL * 3600 * 1000) {
-        throw ConfigError(std::string("\"") + key + "\" must be a whole number of milliseconds from 0 to 86400000");
+        throw ConfigError(std::string("\"") + key +
+                          "\" must be a whole number of milliseconds from 0 to 86400000");
     }
     return value.asInt64();
 }
@@ -88,10 +90,13 @@ SimulatorConfig ReadConfig(const Json::Value& root) {
             }
             const Json::Value& terminals = RequiredArray(merchantEntry, "terminals", merchantWhere);
             for (Json::ArrayIndex t = 0; t < terminals.size(); ++t) {
-                const std::string terminalWhere = merchantWhere + ".terminals[" + std::to_string(t) + "]";
-                if (!terminals[t].isObject()) throw ConfigError(terminalWhere + " must be an object");
-                merchant.terminals.push_back({RequiredString(terminals[t], "terminalId", terminalWhere),
-                                              RequiredString(terminals[t], "devKey", terminalWhere)});
+                const std::string terminalWhere =
+                    merchantWhere + ".terminals[" + std::to_string(t) + "]";
+                if (!terminals[t].isObject())
+                    throw ConfigError(terminalWhere + " must be an object");
+                merchant.terminals.push_back(
+                    {RequiredString(terminals[t], "terminalId", terminalWhere),
+                     RequiredString(terminals[t], "devKey", terminalWhere)});
             }
             institution.merchants.push_back(std::move(merchant));
         }
@@ -108,7 +113,8 @@ SimulatorConfig ReadConfig(const Json::Value& root) {
     if (config.timings.syncPollMs == 0) config.timings.syncPollMs = 1;
     if (root.isMember("maxRequestBytes")) {
         const Json::Value& value = root["maxRequestBytes"];
-        if (!value.isIntegral() || value.asInt64() < 1024 || value.asInt64() > 256LL * 1024 * 1024) {
+        if (!value.isIntegral() || value.asInt64() < 1024 ||
+            value.asInt64() > 256LL * 1024 * 1024) {
             throw ConfigError("\"maxRequestBytes\" must be a whole number from 1024 to 268435456");
         }
         config.maxRequestBytes = static_cast<std::size_t>(value.asInt64());
@@ -135,7 +141,8 @@ ResultCode SimulatorConfig::check(const Identity& identity) const {
     }
     if (terminal == nullptr) return ResultCode::UnknownTerminal;
     bool knownOperator = false;
-    for (const auto& oper : merchant->operators) knownOperator = knownOperator || oper == identity.operId;
+    for (const auto& oper : merchant->operators)
+        knownOperator = knownOperator || oper == identity.operId;
     if (!knownOperator) return ResultCode::UnknownOperator;
     if (!SameSecret(identity.devKey, terminal->devKey)) return ResultCode::DeviceKeyMismatch;
     return ResultCode::Success;
@@ -157,7 +164,8 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     std::istringstream stream(contents.str());
     if (!Json::parseFromStream(builder, stream, &root, &errors)) {
         problem = "the simulator configuration " + path.string() + " is not valid JSON: " + errors;
-        while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' ')) problem.pop_back();
+        while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
+            problem.pop_back();
         return std::nullopt;
     }
     try {

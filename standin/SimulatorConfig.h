@@ -48,7 +48,7 @@ struct Identity {
 };
 
 class SimulatorConfig {
-public:
+  public:
     std::vector<InstitutionConfig> institutions;
     Timings timings;
     std::size_t maxRequestBytes = 1024 * 1024;

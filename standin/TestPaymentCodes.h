@@ -11,11 +11,11 @@
 namespace tavo::simulator {
 
 enum class PaymentOutcome {
-    Paid,                   // paid at once
-    Declined,               // failed at once, with the decline's result code
-    ConfirmThenPaid,        // paying until the confirmation delay, then paid
-    ConfirmThenCancelled,   // paying until the confirmation delay, then failed
-    TimeoutThenPaid,        // answered as a time-out; paid after the settle delay
+    Paid,                  // paid at once
+    Declined,              // failed at once, with the decline's result code
+    ConfirmThenPaid,       // paying until the confirmation delay, then paid
+    ConfirmThenCancelled,  // paying until the confirmation delay, then failed
+    TimeoutThenPaid,       // answered as a time-out; paid after the settle delay
 };
 
 struct TestPaymentCode {
@@ -26,7 +26,8 @@ struct TestPaymentCode {
 };
 
 inline constexpr std::array<TestPaymentCode, 6> kTestPaymentCodes{{
-    {"990001", PaymentOutcome::Declined, ResultCode::InsufficientFunds, "declined: insufficient funds"},
+    {"990001", PaymentOutcome::Declined, ResultCode::InsufficientFunds,
+     "declined: insufficient funds"},
     {"990002", PaymentOutcome::Declined, ResultCode::PaymentCodeExpired, "declined: expired code"},
     {"990003", PaymentOutcome::Declined, ResultCode::RiskDeclined, "declined by risk control"},
     {"990004", PaymentOutcome::ConfirmThenPaid, ResultCode::Success,

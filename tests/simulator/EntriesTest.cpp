@@ -61,7 +61,8 @@ std::string Refund(const std::string& serial, const std::string& order, const st
 Json::Value ParseNarrow(const char* answer) {
     if (answer == nullptr) return Json::Value("(null)");
     // The narrow answer is code page 936; the test reads it as UTF-8.
-    return tavo::simulator_test::ParseBox(tavo::text::Utf16ToUtf8(tavo::text::NarrowToWide(answer)));
+    return tavo::simulator_test::ParseBox(
+        tavo::text::Utf16ToUtf8(tavo::text::NarrowToWide(answer)));
 }
 
 Json::Value ParseWide(const WideChar* answer) {
@@ -70,8 +71,10 @@ Json::Value ParseWide(const WideChar* answer) {
 }
 
 class Entries : public ::testing::Test {
-protected:
-    Entries() : m_loader(MakeSystemLoader()), m_library(kLibrary, *m_loader) { m_sim.useInThisProcess(); }
+  protected:
+    Entries() : m_loader(MakeSystemLoader()), m_library(kLibrary, *m_loader) {
+        m_sim.useInThisProcess();
+    }
 
     Json::Value narrow(Entry entry, const std::string& request) {
         const NarrowAnswer answer = m_library.callNarrow(entry, request.c_str());
@@ -121,10 +124,12 @@ TEST_F(Entries, WhateverArrivesGetsAnAnswerThatNamesTheProblem) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        for (const Entry entry : {Entry::merchantScanPaySyncA, Entry::orderQueryA, Entry::revokeSyncA}) {
+        for (const Entry entry :
+             {Entry::merchantScanPaySyncA, Entry::orderQueryA, Entry::revokeSyncA}) {
             const Json::Value answer = narrow(entry, c.request);
             EXPECT_EQ(answer["resultCode"], c.code) << answer.toStyledString();
-            EXPECT_NE(answer["resultMsg"].asString().find(c.told), std::string::npos) << answer["resultMsg"];
+            EXPECT_NE(answer["resultMsg"].asString().find(c.told), std::string::npos)
+                << answer["resultMsg"];
         }
     }
     EXPECT_EQ(m_sim.count("SELECT COUNT(*) FROM orders"), 0);
@@ -162,7 +167,8 @@ TEST_F(Entries, ACharacterWhoseSecondByteIsABackslashComesBackWhole) {
     // The narrow answer is styled the same way: read byte by byte, the bytes come back.
     const NarrowAnswer answer = m_library.callNarrow(Entry::merchantScanPaySyncA, request.c_str());
     ASSERT_NE(answer.text, nullptr);
-    EXPECT_NE(std::string(answer.text).find("\"orderTitle\" : \"\x81\x5C\x5C and \\\\\""), std::string::npos);
+    EXPECT_NE(std::string(answer.text).find("\"orderTitle\" : \"\x81\x5C\x5C and \\\\\""),
+              std::string::npos);
 }
 
 TEST_F(Entries, AnAnswerOutlivesItsArgumentUntilTheThreadCallsAgain) {
@@ -183,7 +189,8 @@ TEST_F(Entries, AnAnswerOutlivesItsArgumentUntilTheThreadCallsAgain) {
     EXPECT_EQ(std::string(first.text), copy);
 
     std::u16string wideRequest = tavo::text::NarrowToWide(Payment("SN-KEEP-WIDE"));
-    const WideAnswer second = m_library.callWide(Entry::merchantScanPay, AsWideChars(wideRequest.c_str()));
+    const WideAnswer second =
+        m_library.callWide(Entry::merchantScanPay, AsWideChars(wideRequest.c_str()));
     ASSERT_NE(second.text, nullptr);
     const std::u16string wideCopy = AsChar16(second.text);
     const auto* begin = AsWideChars(wideRequest.data());
@@ -194,11 +201,13 @@ TEST_F(Entries, AnAnswerOutlivesItsArgumentUntilTheThreadCallsAgain) {
 }
 
 TEST_F(Entries, AConfigurationThatCannotBeReadIsAnsweredAndNamed) {
-    const auto broken = m_sim.folder().write("broken.json", "{\"institutions\": [{\"organizationNo\": \"517\"}]}");
+    const auto broken =
+        m_sim.folder().write("broken.json", "{\"institutions\": [{\"organizationNo\": \"517\"}]}");
     setenv("TAVORELIX_SIM_CONFIG", broken.c_str(), 1);
     Json::Value answer = narrow(Entry::orderQueryA, "{}");
     EXPECT_EQ(answer["resultCode"], "9001");
-    EXPECT_NE(answer["resultMsg"].asString().find(broken.string() + ": institutions[0] needs \"merchants\""),
+    EXPECT_NE(answer["resultMsg"].asString().find(broken.string() +
+                                                  ": institutions[0] needs \"merchants\""),
               std::string::npos)
         << answer["resultMsg"];
     setenv("TAVORELIX_SIM_CONFIG", (m_sim.folder().path() / "none.json").c_str(), 1);
@@ -217,19 +226,21 @@ TEST_F(Entries, ThreadsAtOnceLoseAndDoubleNothing) {
         threads.emplace_back([this, t, &orders] {
             for (int i = 0; i < kPaymentsEach; ++i) {
                 const std::string serial = "T" + std::to_string(t) + "-" + std::to_string(i);
-                const Json::Value paid = i % 2 == 0
-                                             ? narrow(Entry::merchantScanPaySyncA, Payment(serial))
-                                             : wide(Entry::merchantScanPay, tavo::text::NarrowToWide(Payment(serial)));
+                const Json::Value paid =
+                    i % 2 == 0
+                        ? narrow(Entry::merchantScanPaySyncA, Payment(serial))
+                        : wide(Entry::merchantScanPay, tavo::text::NarrowToWide(Payment(serial)));
                 EXPECT_EQ(paid["resultCode"], "0000");
                 const std::string order = paid["platformOrderNo"].asString();
                 orders[static_cast<std::size_t>(t)].push_back(order);
-                const Json::Value refunded = narrow(Entry::RefundSyncA, Refund("R" + serial, order, "3"));
+                const Json::Value refunded =
+                    narrow(Entry::RefundSyncA, Refund("R" + serial, order, "3"));
                 EXPECT_EQ(refunded["refundedAmount"], "3");
                 EXPECT_EQ(narrow(Entry::orderQuerySyncA, Styled([&] {
-                              auto members = Identity("Q" + serial);
-                              members["queryCond"] = serial;
-                              return members;
-                          }()))["platformOrderNo"],
+                                     auto members = Identity("Q" + serial);
+                                     members["queryCond"] = serial;
+                                     return members;
+                                 }()))["platformOrderNo"],
                           order);
             }
         });
@@ -252,15 +263,19 @@ TEST_F(Entries, ThreadsRacingWithOneSerialNumberMakeOneOrderAndOneRefund) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
-            payments[static_cast<std::size_t>(t)] = narrow(Entry::merchantScanPaySyncA, Payment("SAME"));
-            const std::string order = payments[static_cast<std::size_t>(t)]["platformOrderNo"].asString();
+            payments[static_cast<std::size_t>(t)] =
+                narrow(Entry::merchantScanPaySyncA, Payment("SAME"));
+            const std::string order =
+                payments[static_cast<std::size_t>(t)]["platformOrderNo"].asString();
             start.arrive_and_wait();
-            refunds[static_cast<std::size_t>(t)] = narrow(Entry::RefundSyncA, Refund("SAME-REFUND", order, "4"));
+            refunds[static_cast<std::size_t>(t)] =
+                narrow(Entry::RefundSyncA, Refund("SAME-REFUND", order, "4"));
         });
     }
     for (auto& thread : threads) thread.join();
-    const auto fresh = std::count_if(payments.begin(), payments.end(),
-                                     [](const Json::Value& answer) { return answer["resultCode"] == "0000"; });
+    const auto fresh =
+        std::count_if(payments.begin(), payments.end(),
+                      [](const Json::Value& answer) { return answer["resultCode"] == "0000"; });
     EXPECT_EQ(fresh, 1);
     for (const Json::Value& payment : payments) {
         EXPECT_TRUE(payment["resultCode"] == "0000" || payment["resultCode"] == "1004") << payment;

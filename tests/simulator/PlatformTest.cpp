@@ -15,12 +15,12 @@ using namespace tavo::simulator;
 
 // Time moves only when someone sleeps.
 class ManualClock final : public SimClock {
-public:
+  public:
     std::int64_t nowMs() override { return m_now; }
     void sleepForMs(std::int64_t milliseconds) override { m_now += milliseconds; }
     void advance(std::int64_t milliseconds) { m_now += milliseconds; }
 
-private:
+  private:
     std::int64_t m_now = 1'505'721'600'045;
 };
 
@@ -65,9 +65,10 @@ IncomingRequest Query(const std::string& condition) {
 }
 
 class Platform : public ::testing::Test {
-protected:
+  protected:
     Platform()
-        : m_platform(TestConfig(), std::make_unique<OrderStore>((m_folder.path() / "p.db").string()), m_clock) {}
+        : m_platform(TestConfig(),
+                     std::make_unique<OrderStore>((m_folder.path() / "p.db").string()), m_clock) {}
 
     std::string status(const std::string& serial) {
         return m_platform.orderQuery(Query(serial)).member("status");
@@ -79,7 +80,8 @@ protected:
 };
 
 TEST_F(Platform, AConfirmationKeepsTheOrderPayingUntilItsMoment) {
-    const AnswerDocument answer = m_platform.merchantScanPay(Payment("C1", "990004000000"), Waiting::AnswerAtOnce);
+    const AnswerDocument answer =
+        m_platform.merchantScanPay(Payment("C1", "990004000000"), Waiting::AnswerAtOnce);
     EXPECT_EQ(answer.member("resultCode"), "1002");
     m_clock.advance(7999);
     EXPECT_EQ(status("C1"), "PAYING");
@@ -92,7 +94,8 @@ TEST_F(Platform, AConfirmationKeepsTheOrderPayingUntilItsMoment) {
     m_platform.merchantScanPay(Payment("C2", "990005000000"), Waiting::AnswerAtOnce);
     m_clock.advance(8000);
     EXPECT_EQ(status("C2"), "FAILED");
-    EXPECT_EQ(m_platform.orderQuery(Query("C2")).member("closeTime"), LocalTimeText(m_clock.nowMs()));
+    EXPECT_EQ(m_platform.orderQuery(Query("C2")).member("closeTime"),
+              LocalTimeText(m_clock.nowMs()));
 }
 
 TEST_F(Platform, AWaitingEntrySitsOutTheCustomerWithinItsBound) {
@@ -128,7 +131,8 @@ TEST_F(Platform, AWaitingEntrySitsOutTheCustomerWithinItsBound) {
         }(),
         std::make_unique<OrderStore>((m_folder.path() / "slow.db").string()), m_clock);
     const std::int64_t slowStart = m_clock.nowMs();
-    const AnswerDocument pending = slow.merchantScanPay(Payment("W3", "990004000000"), Waiting::UntilSettled);
+    const AnswerDocument pending =
+        slow.merchantScanPay(Payment("W3", "990004000000"), Waiting::UntilSettled);
     EXPECT_EQ(pending.member("status"), "PAYING");
     EXPECT_EQ(pending.member("resultCode"), "1002");
     EXPECT_GE(m_clock.nowMs() - slowStart, 15000);
@@ -173,8 +177,9 @@ TEST(OrderStoreSchema, AStoreFromANewerSimulatorIsRefused) {
         OrderStore store(path);
         FAIL() << "opened";
     } catch (const DatabaseError& error) {
-        EXPECT_NE(std::string(error.what()).find("schema version 99, newer than this simulator's 1"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("schema version 99, newer than this simulator's 1"),
+            std::string::npos)
             << error.what();
     }
 }
@@ -189,12 +194,16 @@ TEST(SimulatorConfiguration, EachProblemIsNamedWithoutTheKeys) {
         {"{", "is not valid JSON"},
         {"[]", "must be a JSON object"},
         {"{}", "needs \"institutions\", an array"},
-        {"{\"institutions\": [{\"organizationNo\": \"\", \"merchants\": []}]}", "institutions[0] needs \"organizationNo\""},
-        {"{\"institutions\": [{\"organizationNo\": \"1\", \"merchants\": [{\"merchantId\": \"2\", \"operators\": [], "
+        {"{\"institutions\": [{\"organizationNo\": \"\", \"merchants\": []}]}",
+         "institutions[0] needs \"organizationNo\""},
+        {"{\"institutions\": [{\"organizationNo\": \"1\", \"merchants\": [{\"merchantId\": \"2\", "
+         "\"operators\": [], "
          "\"terminals\": [{\"devKey\": \"SECRET-KEY\"}]}]}]}",
          "institutions[0].merchants[0].terminals[0] needs \"terminalId\""},
-        {"{\"institutions\": [], \"syncWaitMs\": -1}", "\"syncWaitMs\" must be a whole number of milliseconds"},
-        {"{\"institutions\": [], \"maxRequestBytes\": 10}", "\"maxRequestBytes\" must be a whole number from 1024"},
+        {"{\"institutions\": [], \"syncWaitMs\": -1}",
+         "\"syncWaitMs\" must be a whole number of milliseconds"},
+        {"{\"institutions\": [], \"maxRequestBytes\": 10}",
+         "\"maxRequestBytes\" must be a whole number from 1024"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -212,26 +221,33 @@ TEST(SimulatorConfiguration, EachProblemIsNamedWithoutTheKeys) {
 
 TEST(SimulatorConfiguration, TheShippedFileAcceptsTheTestIdentityAndNothingElse) {
     std::string problem;
-    const auto config = LoadSimulatorConfig(std::filesystem::path(TAVO_BIN_DIR) / "tavoRelixSimulator.json", problem);
+    const auto config = LoadSimulatorConfig(
+        std::filesystem::path(TAVO_BIN_DIR) / "tavoRelixSimulator.json", problem);
     ASSERT_TRUE(config.has_value()) << problem;
     const std::string key = "A7C3E19B5D28F04A6B9E3C71D5F0824E";
     struct Case {
-        Identity identity;
+        const char* organizationNo;
+        const char* merchantId;
+        const char* terminalId;
+        const char* operId;
+        std::string devKey;
         ResultCode expected;
     };
     const Case kCases[] = {
-        {{"517", "800290000000457", "95007268", "000001", key}, ResultCode::Success},
-        {{"518", "800290000000457", "95007268", "000001", key}, ResultCode::UnknownInstitution},
-        {{"517", "800290000000458", "95007268", "000001", key}, ResultCode::UnknownMerchant},
-        {{"517", "800290000000457", "95007269", "000001", key}, ResultCode::UnknownTerminal},
-        {{"517", "800290000000457", "95007268", "000002", key}, ResultCode::UnknownOperator},
-        {{"517", "800290000000457", "95007268", "000001", key.substr(0, 31)}, ResultCode::DeviceKeyMismatch},
-        {{"517", "800290000000457", "95007268", "000001", key + "0"}, ResultCode::DeviceKeyMismatch},
-        {{"517", "800290000000457", "95007268", "000001", ""}, ResultCode::DeviceKeyMismatch},
+        {"517", "800290000000457", "95007268", "000001", key, ResultCode::Success},
+        {"518", "800290000000457", "95007268", "000001", key, ResultCode::UnknownInstitution},
+        {"517", "800290000000458", "95007268", "000001", key, ResultCode::UnknownMerchant},
+        {"517", "800290000000457", "95007269", "000001", key, ResultCode::UnknownTerminal},
+        {"517", "800290000000457", "95007268", "000002", key, ResultCode::UnknownOperator},
+        {"517", "800290000000457", "95007268", "000001", key.substr(0, 31),
+         ResultCode::DeviceKeyMismatch},
+        {"517", "800290000000457", "95007268", "000001", key + "0", ResultCode::DeviceKeyMismatch},
+        {"517", "800290000000457", "95007268", "000001", "", ResultCode::DeviceKeyMismatch},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(InfoOf(c.expected).number);
-        EXPECT_EQ(config->check(c.identity), c.expected);
+        EXPECT_EQ(config->check({c.organizationNo, c.merchantId, c.terminalId, c.operId, c.devKey}),
+                  c.expected);
     }
 }
 
@@ -241,10 +257,10 @@ TEST(Amounts, OnlyCanonicalWholeFenAreAccepted) {
         std::optional<std::int64_t> fen;
     };
     const Case kCases[] = {
-        {"1", 1},          {"2500", 2500},    {"999999999999", 999999999999},
-        {"0", {}},         {"01", {}},        {"1.00", {}},
-        {"+1", {}},        {"-1", {}},        {" 1", {}},
-        {"1 ", {}},        {"", {}},          {"1000000000000", {}},
+        {"1", 1},   {"2500", 2500}, {"999999999999", 999999999999},
+        {"0", {}},  {"01", {}},     {"1.00", {}},
+        {"+1", {}}, {"-1", {}},     {" 1", {}},
+        {"1 ", {}}, {"", {}},       {"1000000000000", {}},
         {"１", {}},  // a full-width digit
     };
     for (const Case& c : kCases) {

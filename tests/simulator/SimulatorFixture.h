@@ -37,14 +37,16 @@ struct ConsoleRun {
 };
 
 class SimulatorFixture {
-public:
+  public:
     explicit SimulatorFixture(const SimulatorTimings& timings = {});
 
     // Rewrites the configuration with other delays.
     void writeConfig(const SimulatorTimings& timings);
 
     [[nodiscard]] std::filesystem::path database() const { return m_folder.path() / "sim.db"; }
-    [[nodiscard]] std::filesystem::path config() const { return m_folder.path() / "simulator.json"; }
+    [[nodiscard]] std::filesystem::path config() const {
+        return m_folder.path() / "simulator.json";
+    }
     [[nodiscard]] const test_support::TemporaryFolder& folder() const { return m_folder; }
 
     // Variables for the console process beyond the fixture's own.
@@ -59,7 +61,7 @@ public:
     // Points this process's simulator at the fixture (for in-process calls).
     void useInThisProcess() const;
 
-private:
+  private:
     test_support::TemporaryFolder m_folder;
 };
 
