@@ -1,0 +1,67 @@
+// The start-up steps, in order.
+#include "CtavoRelixTesterApp.h"
+
+#include <iostream>
+#include <memory>
+
+#include "ConsoleStartup.h"
+#include "CtavoRelixTesterDlg.h"
+#include "ShellSupport.h"
+#include "TextConversion.h"
+
+namespace tavo::app {
+
+using namespace framework;
+
+CtavoRelixTesterApp::CtavoRelixTesterApp() {
+    // Restart support alone: no recovery callback, no autosave, no reopening.
+    m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
+}
+
+CtavoRelixTesterApp::~CtavoRelixTesterApp() = default;
+
+const MessageMap* CtavoRelixTesterApp::GetMessageMap() const {
+    static constexpr MessageMapEntry kEntries[] = {OnCommand<ID_HELP, &CWinApp::OnHelp>()};
+    static constexpr MessageMap kMap{&CWinApp::GetThisMessageMap, kEntries};
+    return &kMap;
+}
+
+BOOL CtavoRelixTesterApp::InitInstance() {
+    INITCOMMONCONTROLSEX InitCtrls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&InitCtrls);
+
+    CWinApp::InitInstance();
+
+    AfxEnableControlContainer();
+
+    auto pShellManager = std::make_unique<CShellManager>();
+
+    CMFCVisualManager::SetDefaultManager(CMFCVisualManagerWindows::kClass);
+
+    SetRegistryKey(u"Local AppWizard-Generated Applications");
+
+    // The console's own wiring: the settings give the initial texts and the
+    // library. A library that cannot be loaded leaves the window usable; each
+    // command then shows why it could not call its entry.
+    const startup::StartupSettings settings =
+        startup::ReadStartupSettings(settings::DefaultSettingsSources());
+    for (const std::string& problem : settings.problems) {
+        std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": " << problem << "\n";
+    }
+    startup::LoadedPaymentLibrary library(settings.libraryPath);
+    request::SystemClock clock;
+
+    ui::CtavoRelixTesterDlg dlg(library.library(), clock, settings.initialTexts);
+    m_pMainWnd = &dlg;
+    dlg.DoModal();  // which button closed it makes no difference
+    m_pMainWnd = nullptr;
+
+    pShellManager.reset();
+
+    ControlBarCleanUp();
+
+    // No message loop of the framework's own: the application ends.
+    return FALSE;
+}
+
+}  // namespace tavo::app

@@ -1,0 +1,64 @@
+// The framework services that the application's start-up switches on. Each
+// is what Windows needs to host controls and draw them in the native look;
+// where Linux has no counterpart they keep their settings and do nothing, as
+// each says.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "AfxTypes.h"
+#include "WindowSystem.h"
+
+namespace tavo::framework {
+
+// Registration of the common control classes. Qt's widgets need none: the
+// call only reports success.
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
+
+// Hosting of ActiveX controls. Linux has none to host: nothing to switch on.
+void AfxEnableControlContainer();
+
+// Releases the framework's control-bar state; the dialogs here keep none.
+void ControlBarCleanUp();
+
+// The shell manager serves the framework's shell-browsing controls, which no
+// dialog here uses; it exists while the dialog runs, as on Windows.
+class CShellManager {
+  public:
+    CShellManager() = default;
+};
+
+// A class of visual manager, named where MFC passes RUNTIME_CLASS.
+struct CRuntimeClass {
+    const char* className;
+};
+
+class CMFCVisualManager {
+  public:
+    // Remembers the chosen look. The Qt back end's widgets already draw in
+    // the platform's own style, which is what the Windows look asks for.
+    static void SetDefaultManager(const CRuntimeClass& managerClass);
+    [[nodiscard]] static const CRuntimeClass* DefaultManager();
+};
+
+class CMFCVisualManagerWindows : public CMFCVisualManager {
+  public:
+    static constexpr CRuntimeClass kClass{"CMFCVisualManagerWindows"};
+};
+
+// An icon resource of the module, shown at the system's icon size; null when
+// the module has none with that identifier.
+HICON LoadIconW(HINSTANCE resources, UINT iconId);
+
+// A string of the module's string table; nothing when it has none.
+std::optional<std::u16string> LoadStringW(HINSTANCE resources, UINT stringId);
+
+int GetSystemMetrics(int index);
+
+}  // namespace tavo::framework

@@ -1,0 +1,39 @@
+// The program's entry on Qt: the framework's start-up with this back end and
+// the resources linked into the program, as WinMain is on Windows.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "QtWindowSystem.h"
+#include "Resources.h"
+#include "WinApp.h"
+
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Without a display Qt would abort with a longer story; one line says it.
+    if (!HasDisplay()) {
+        const std::string program =
+            argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+        std::fprintf(
+            stderr,
+            "%s: no display to show the window on (DISPLAY is not set); run it under a virtual "
+            "display, for example with xvfb-run\n",
+            program.c_str());
+        return 1;
+    }
+    QApplication application(argc, argv);
+    tavo::framework::qt::QtWindowSystem windowSystem;
+    return tavo::framework::AfxWinMain(windowSystem, &tavo::framework::ProgramResources());
+}

@@ -1,0 +1,18 @@
+// Icon 128, the application icon: a bank card on a blue tile, with a green
+// tick for "tested" where the size leaves room for it.
+#pragma once
+
+#include <vector>
+
+#include "Resources.h"
+
+namespace tavo::ui {
+
+// The sizes drawn, smallest first.
+inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 256};
+
+// Each size is drawn on its own pixel grid, so the small ones stay crisp
+// rather than being scaled down from the large one.
+std::vector<framework::IconImage> DrawAppIcon();
+
+}  // namespace tavo::ui
