@@ -2,20 +2,21 @@
 // never from a request.
 #include "CannedAnswers.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Environment.h"
+
 namespace tavo::simulator {
 
 Canned FindCannedAnswer(std::string_view entryName, std::string& bytes) {
-    const char* folder = std::getenv("TAVORELIX_SIM_ANSWERS");
-    if (folder == nullptr || *folder == '\0') return Canned::None;
-    const std::filesystem::path base = std::filesystem::path(folder) / std::string(entryName);
+    const auto folder = PathFromEnvironment("TAVORELIX_SIM_ANSWERS");
+    if (!folder) return Canned::None;
+    const std::string name(entryName);
     std::error_code error;
-    if (std::filesystem::exists(base.string() + ".null", error)) return Canned::Null;
-    std::ifstream file(base.string() + ".answer", std::ios::binary);
+    if (std::filesystem::exists(*folder / (name + ".null"), error)) return Canned::Null;
+    std::ifstream file(*folder / (name + ".answer"), std::ios::binary);
     if (!file) return Canned::None;
     std::ostringstream contents;
     contents << file.rdbuf();

@@ -1,7 +1,11 @@
 // The fifteen exported entries of the library; each hands its call on.
 #include "EntryAnswers.h"
 
+#if defined(_WIN32)
+#define TAVORELIX_EXPORT extern "C"  // exported by ordinal through the .def file
+#else
 #define TAVORELIX_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 using tavo::paylib::Entry;
 using tavo::paylib::WideChar;
@@ -23,6 +27,11 @@ TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL orderQuery(const WideChar* reque
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar* request) {
     return AnswerWide(Entry::Refund, request);
 }
+#if defined(_WIN32)
+TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL revoke(const WideChar* request) {
+    return AnswerWide(Entry::revoke, request);
+}
+#else
 // The C library declares a revoke() of its own; the entry gets its exported
 // name through an assembler label instead.
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL
@@ -30,6 +39,7 @@ RevokeEntry(const WideChar* request) __asm__("revoke");
 TAVORELIX_EXPORT const WideChar* TAVORELIX_CALL RevokeEntry(const WideChar* request) {
     return AnswerWide(Entry::revoke, request);
 }
+#endif
 TAVORELIX_EXPORT const char* TAVORELIX_CALL getVersionA() {
     return AnswerNarrow(Entry::getVersionA, nullptr);
 }

@@ -1,12 +1,12 @@
 // The process's platform and the dispatch from entry to operation.
 #include "Simulator.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "Database.h"
+#include "Environment.h"
 #include "PaymentPlatform.h"
 #include "Refusal.h"
 
@@ -33,14 +33,11 @@ SimClock& ProcessClock() {
 
 std::filesystem::path UserDataFolder() {
 #if defined(_WIN32)
-    const char* local = std::getenv("LOCALAPPDATA");
-    return local != nullptr && *local != '\0' ? std::filesystem::path(local)
-                                              : std::filesystem::path(".");
+    return PathFromEnvironment("LOCALAPPDATA").value_or(std::filesystem::path("."));
 #else
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') return std::filesystem::path(data);
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".local" / "share";
+    const auto data = PathFromEnvironment("XDG_DATA_HOME");
+    if (data && data->is_absolute()) return *data;
+    if (const auto home = PathFromEnvironment("HOME")) return *home / ".local" / "share";
     return std::filesystem::path(".");
 #endif
 }
@@ -61,7 +58,9 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     if (!config) throw Refusal(ResultCode::SimulatorUnavailable, problem);
     if (databasePath != ":memory:") {
         std::error_code error;
-        const auto folder = std::filesystem::path(databasePath).parent_path();
+        const auto folder =
+            std::filesystem::path(std::u8string(databasePath.begin(), databasePath.end()))
+                .parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, error);
     }
     std::unique_ptr<OrderStore> store;
@@ -114,9 +113,9 @@ AnswerDocument Failure(ResultCode code, std::string_view detail) {
 }  // namespace
 
 std::string DatabasePathFromEnvironment() {
-    const char* configured = std::getenv("TAVORELIX_SIM_DB");
-    if (configured != nullptr && *configured != '\0') return configured;
-    return (UserDataFolder() / "tavoRelixTester" / "simulator.db").string();
+    if (const auto configured = PathFromEnvironment("TAVORELIX_SIM_DB"))
+        return Utf8Path(*configured);
+    return Utf8Path(UserDataFolder() / "tavoRelixTester" / "simulator.db");
 }
 
 AnswerDocument VersionDocument(paylib::TextWidth width) {

@@ -22,7 +22,7 @@ AnswerDocument Simulate(paylib::Entry entry, const RequestReader& readRequest);
 // The version document of getVersion and getVersionA.
 AnswerDocument VersionDocument(paylib::TextWidth width);
 
-// TAVORELIX_SIM_DB when set, else simulator.db in the user's data folder.
+// TAVORELIX_SIM_DB when set, else simulator.db in the user's data folder; UTF-8.
 std::string DatabasePathFromEnvironment();
 
 }  // namespace tavo::simulator

@@ -4,13 +4,16 @@
 #include <json/reader.h>
 #include <json/value.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #endif
+
+#include "Environment.h"
 
 namespace tavo::simulator {
 
@@ -152,7 +155,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
                                                    std::string& problem) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        problem = "cannot read the simulator configuration " + path.string();
+        problem = "cannot read the simulator configuration " + Utf8Path(path);
         return std::nullopt;
     }
     std::ostringstream contents;
@@ -163,7 +166,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     std::string errors;
     std::istringstream stream(contents.str());
     if (!Json::parseFromStream(builder, stream, &root, &errors)) {
-        problem = "the simulator configuration " + path.string() + " is not valid JSON: " + errors;
+        problem = "the simulator configuration " + Utf8Path(path) + " is not valid JSON: " + errors;
         while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
             problem.pop_back();
         return std::nullopt;
@@ -171,26 +174,36 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     try {
         return ReadConfig(root);
     } catch (const ConfigError& error) {
-        problem = "the simulator configuration " + path.string() + ": " + error.message();
+        problem = "the simulator configuration " + Utf8Path(path) + ": " + error.message();
         return std::nullopt;
     }
 }
 
 std::filesystem::path ConfigPathFromEnvironment() {
-    const char* configured = std::getenv("TAVORELIX_SIM_CONFIG");
-    if (configured != nullptr && *configured != '\0') return std::filesystem::path(configured);
+    if (auto configured = PathFromEnvironment("TAVORELIX_SIM_CONFIG"))
+        return *std::move(configured);
+        // The folder of this library, wherever the console loaded it from.
 #if defined(_WIN32)
-    // FIXME: find this DLL's folder with GetModuleHandleExW on Windows.
-    return std::filesystem::path(kConfigFileName);
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&ConfigPathFromEnvironment), &module)) {
+        std::wstring file(32768, L'\0');
+        const DWORD length =
+            GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()));
+        if (length > 0 && length < file.size()) {
+            file.resize(length);
+            return std::filesystem::path(file).parent_path() / kConfigFileName;
+        }
+    }
 #else
-    // The folder of this library, wherever the console loaded it from.
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ConfigPathFromEnvironment), &info) != 0 &&
         info.dli_fname != nullptr) {
         return std::filesystem::absolute(info.dli_fname).parent_path() / kConfigFileName;
     }
-    return std::filesystem::path(kConfigFileName);
 #endif
+    return std::filesystem::path(kConfigFileName);
 }
 
 }  // namespace tavo::simulator
