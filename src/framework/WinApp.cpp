@@ -31,9 +31,9 @@ CWinApp::~CWinApp() {
     if (State().app == this) State().app = nullptr;
 }
 
+// The application's own map routes ID_HELP here when it wants help.
 const MessageMap* CWinApp::GetThisMessageMap() {
-    static constexpr MessageMapEntry kEntries[] = {OnCommand<ID_HELP, &CWinApp::OnHelp>()};
-    static constexpr MessageMap kMap{&CCmdTarget::GetThisMessageMap, kEntries};
+    static constexpr MessageMap kMap{&CCmdTarget::GetThisMessageMap, {}};
     return &kMap;
 }
 
