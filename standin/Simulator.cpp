@@ -44,6 +44,8 @@ std::filesystem::path UserDataFolder() {
 
 // The platform for the current settings. Throws Refusal when it cannot be made.
 std::shared_ptr<PaymentPlatform> CurrentPlatform() {
+    // The clock first, so that it is destroyed after the platforms that use it.
+    SimClock& clock = ProcessClock();
     static std::mutex mutex;
     static Current current;
     const std::string databasePath = DatabasePathFromEnvironment();
@@ -69,9 +71,8 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     } catch (const DatabaseError& error) {
         throw Refusal(ResultCode::SimulatorUnavailable, error.what());
     }
-    current = {
-        databasePath, configPath,
-        std::make_shared<PaymentPlatform>(*std::move(config), std::move(store), ProcessClock())};
+    current = {databasePath, configPath,
+               std::make_shared<PaymentPlatform>(*std::move(config), std::move(store), clock)};
     return current.platform;
 }
 
