@@ -15,7 +15,7 @@ namespace {
 using tavo::test_support::ReadFileBytes;
 using tavo::test_support::TemporaryFolder;
 
-const std::string kStandIn = TAVO_STANDIN_LIBRARY;
+const std::string kStandIn = tavo::test_support::BuildTreePath(TAVO_STANDIN_LIBRARY).string();
 
 void SetEnvironment(const char* name, const std::string& value) {
 #if defined(_WIN32)

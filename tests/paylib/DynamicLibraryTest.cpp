@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "DynamicPaymentLibrary.h"
+#include "TestFiles.h"
 
 namespace {
 
 using namespace tavo::paylib;
 
-const std::filesystem::path kStandIn = TAVO_STANDIN_LIBRARY;
-const std::filesystem::path kPartial = TAVO_PARTIAL_LIBRARY;
+const std::filesystem::path kStandIn = tavo::test_support::BuildTreePath(TAVO_STANDIN_LIBRARY);
+const std::filesystem::path kPartial = tavo::test_support::BuildTreePath(TAVO_PARTIAL_LIBRARY);
 
 // What the system's loader says of a file that is not there.
 #if defined(_WIN32)
@@ -47,7 +48,7 @@ TEST(DynamicPaymentLibrary, BindsEveryEntryOfTheStandIn) {
 }
 
 TEST(DynamicPaymentLibrary, AMissingLibraryNamesPathEntryOrdinalAndReason) {
-    const auto path = std::filesystem::path(TAVO_TEST_LIBS_DIR) / "no-such-library.so";
+    const auto path = tavo::test_support::BuildTreePath(TAVO_TEST_LIBS_DIR) / "no-such-library.so";
     auto loader = MakeSystemLoader();
     DynamicPaymentLibrary library(path, *loader);
     EXPECT_NE(library.loadFailure().find(kNoSuchFile), std::string::npos) << library.loadFailure();

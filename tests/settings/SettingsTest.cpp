@@ -103,7 +103,8 @@ TEST(Settings, BadValuesAreToldWithoutTheirContent) {
 
 TEST(Settings, TheShippedFileHoldsTheTestCredentials) {
     SettingsSources sources;
-    sources.installedFile = std::filesystem::path(TAVO_BIN_DIR) / "tavoRelixTester.json";
+    sources.installedFile =
+        tavo::test_support::BuildTreePath(TAVO_BIN_DIR) / "tavoRelixTester.json";
     std::vector<std::string> problems;
     const auto settings = LoadSettings(sources, problems);
     EXPECT_TRUE(problems.empty());

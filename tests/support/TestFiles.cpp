@@ -35,6 +35,13 @@ std::filesystem::path TemporaryFolder::write(const std::string& name,
     return file;
 }
 
+std::filesystem::path BuildTreePath(const std::string& path) {
+#if defined(_WIN32)
+    if (!path.empty() && path.front() == '/') return std::filesystem::path("Z:" + path);
+#endif
+    return std::filesystem::path(path);
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;

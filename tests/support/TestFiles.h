@@ -23,4 +23,8 @@ class TemporaryFolder {
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// A path of the build tree as the test program sees it. Under Wine the build
+// machine's root is drive Z:, so "/work/x" becomes "Z:/work/x".
+std::filesystem::path BuildTreePath(const std::string& path);
+
 }  // namespace tavo::test_support
