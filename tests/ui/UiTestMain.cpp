@@ -3,6 +3,7 @@
 // resources in place.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,10 @@ int main(int argc, char** argv) {
     // Offscreen, on a screen as large as a virtual display's, so that the
     // main window fits and can be centred.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    // One file per process: ctest runs several at once.
+    const QString config =
+        QDir::tempPath() + QStringLiteral("/tavo-ui-tests-screen-%1.json").arg(getpid());
     if (platform.isEmpty() || platform == "offscreen") {
-        const QString config = QDir::tempPath() + QStringLiteral("/tavo-ui-tests-offscreen.json");
         QFile file(config);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             file.write(
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     tavo::framework::AfxSetWindowSystem(nullptr);
+    QFile::remove(config);
     return status;
 }
