@@ -24,13 +24,4 @@ Canned FindCannedAnswer(std::string_view entryName, std::string& bytes) {
     return Canned::Answer;
 }
 
-std::u16string FromUtf16Le(const std::string& bytes) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    }
-    return text;
-}
-
 }  // namespace tavo::simulator

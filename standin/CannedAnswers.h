@@ -14,6 +14,4 @@ enum class Canned { None, Answer, Null };
 // Answer sets bytes to the file's content.
 Canned FindCannedAnswer(std::string_view entryName, std::string& bytes);
 
-std::u16string FromUtf16Le(const std::string& bytes);
-
 }  // namespace tavo::simulator

@@ -9,6 +9,7 @@
 #include "CannedAnswers.h"
 #include "FaultInjection.h"
 #include "Simulator.h"
+#include "TextConversion.h"
 
 namespace tavo::simulator {
 
@@ -101,7 +102,7 @@ const WideChar* AnswerWide(Entry entry, const WideChar* request) {
             case Canned::Null:
                 return nullptr;
             case Canned::Answer:
-                t_wideAnswer = FromUtf16Le(canned);
+                t_wideAnswer = text::FromUtf16LeBytes(canned);
                 return paylib::AsWideChars(t_wideAnswer.c_str());
             case Canned::None:
                 break;

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "TextConversion.h"
+
 namespace tavo::cli {
 
 namespace {
@@ -21,14 +23,7 @@ auto Timed(std::chrono::microseconds& total, Call&& call) {
 paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
                                               const paylib::WideChar* request) {
     if (request != nullptr) {
-        const std::u16string_view units(paylib::AsChar16(request));
-        std::string bytes;
-        bytes.reserve(units.size() * 2);
-        for (const char16_t unit : units) {
-            bytes += static_cast<char>(unit & 0xFF);
-            bytes += static_cast<char>(unit >> 8);
-        }
-        m_record.requestBytes = std::move(bytes);
+        m_record.requestBytes = text::ToUtf16LeBytes(paylib::AsChar16(request));
     }
     return Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
 }

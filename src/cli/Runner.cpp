@@ -246,26 +246,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string ToUtf16LeBytes(const std::u16string& text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // A request's bytes with the secrets masked, decoding UTF-16LE where needed.
 std::string MaskRequest(const SecretMasker& masker, const std::string& bytes,
                         paylib::TextWidth width) {
     if (width == paylib::TextWidth::Narrow) return masker.maskNarrow(bytes);
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    }
-    return ToUtf16LeBytes(masker.maskWide(units));
+    return text::ToUtf16LeBytes(masker.maskWide(text::FromUtf16LeBytes(bytes)));
 }
 
 std::string TranscriptLine(const operations::CommandInfo& command, const CallRecord& record,
@@ -283,7 +268,7 @@ std::string TranscriptLine(const operations::CommandInfo& command, const CallRec
         line["request"] = Json::Value::null;
     }
     line["answer"] =
-        EncodeBase64(ToUtf16LeBytes(masker.maskWide(form.GetDlgItemText(form::id::kOutput))));
+        EncodeBase64(text::ToUtf16LeBytes(masker.maskWide(form.GetDlgItemText(form::id::kOutput))));
     line["merchantOrderNo"] =
         text::Utf16ToUtf8(masker.maskWide(form.GetDlgItemText(form::id::kMerchantOrderNo)));
     Json::Value& messageBoxes = line["messageBoxes"] = Json::Value(Json::arrayValue);

@@ -30,4 +30,9 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// UTF-16 code units as little-endian bytes, and back; an odd last byte is
+// no code unit and is dropped.
+std::string ToUtf16LeBytes(std::u16string_view utf16);
+std::u16string FromUtf16LeBytes(std::string_view bytes);
+
 }  // namespace tavo::text

@@ -1,4 +1,5 @@
-// UTF-8 conversions for the program's edges: command lines, files, terminals.
+// UTF-8 and UTF-16LE conversions for the program's edges: command lines,
+// files, terminals, transcripts.
 #include "TextConversion.h"
 
 namespace tavo::text {
@@ -79,6 +80,25 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
         }
     }
     return out;
+}
+
+std::string ToUtf16LeBytes(std::u16string_view utf16) {
+    std::string bytes;
+    bytes.reserve(utf16.size() * 2);
+    for (const char16_t unit : utf16) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::u16string FromUtf16LeBytes(std::string_view bytes) {
+    std::u16string utf16(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        utf16[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    return utf16;
 }
 
 }  // namespace tavo::text
