@@ -5,7 +5,11 @@
 
 namespace tavo::framework {
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* /*controls*/) { return TRUE; }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
+    WindowSystem* windowSystem = AfxGetWindowSystem();
+    if (windowSystem == nullptr || controls == nullptr) return FALSE;
+    return windowSystem->RegisterControlClasses(controls->dwICC);
+}
 
 void AfxEnableControlContainer() {}
 

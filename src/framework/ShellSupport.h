@@ -12,8 +12,8 @@
 
 namespace tavo::framework {
 
-// Registration of the common control classes. Qt's widgets need none: the
-// call only reports success.
+// Registration of the common control classes, by the window system: Win32
+// registers them, Qt's widgets need none.
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;

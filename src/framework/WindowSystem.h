@@ -1,5 +1,5 @@
-// The interface that a window-system back end implements (Qt Widgets here,
-// Win32 later). The framework's classes build every window through it and
+// The interface that a window-system back end implements (Qt Widgets on
+// Linux, plain Win32 on Windows). The framework's classes build every window through it and
 // receive every message back through DialogWindowEvents.
 #pragma once
 
@@ -53,6 +53,9 @@ class DialogWindow {
     // takes no writes.
     [[nodiscard]] virtual std::u16string GetItemText(int id) const = 0;
     virtual void SetItemText(int id, std::u16string_view text) = 0;
+    // Narrow text, decoded in the system's ANSI code page (936 for this
+    // program's users) as SetDlgItemTextA decodes it.
+    virtual void SetItemTextA(int id, std::string_view text) = 0;
     [[nodiscard]] virtual UINT GetItemCheck(int id) const = 0;
     virtual void SetItemCheck(int id, UINT state) = 0;
 
@@ -84,6 +87,9 @@ class WindowSystem {
     [[nodiscard]] virtual std::filesystem::path ModuleFileName() const = 0;
     // The application's own message loop, for an InitInstance that returns TRUE.
     virtual int RunMessageLoop() = 0;
+    // Registers the common control classes named by the ICC_ flags; TRUE
+    // when the system did.
+    virtual BOOL RegisterControlClasses(DWORD classes) = 0;
 };
 
 // The process's one window system: a process has one toolkit, as it has one

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "TextConversion.h"
 #include "WinApp.h"
 
 namespace tavo::framework {
@@ -110,7 +109,7 @@ void CWnd::SetDlgItemText(int id, const std::u16string& text) {
 }
 
 void CWnd::SetDlgItemTextA(int id, const std::string& text) {
-    SetDlgItemText(id, text::DecodeNarrowForDisplay(text));
+    if (m_window) m_window->SetItemTextA(id, std::string_view(text).substr(0, text.find('\0')));
 }
 
 UINT CWnd::IsDlgButtonChecked(int id) const { return m_window ? m_window->GetItemCheck(id) : 0; }

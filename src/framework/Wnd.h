@@ -56,7 +56,8 @@ class CWnd : public CCmdTarget {
     [[nodiscard]] std::u16string GetDlgItemText(int id) const;
     // Takes the text before the first zero code unit.
     void SetDlgItemText(int id, const std::u16string& text);
-    // Narrow text decodes in code page 936, this platform's ANSI code page.
+    // Takes the text before the first zero byte, decoded in the system's
+    // ANSI code page.
     void SetDlgItemTextA(int id, const std::string& text);
     [[nodiscard]] UINT IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, UINT state);

@@ -28,6 +28,7 @@
 #include "QtIcons.h"
 #include "QtText.h"
 #include "Resources.h"
+#include "TextConversion.h"
 
 namespace tavo::framework::qt {
 
@@ -383,6 +384,11 @@ std::u16string QtDialogWindow::GetItemText(int id) const {
             return {};
     }
     return {};
+}
+
+// Linux has no ANSI code page of its own: the program's users' one, 936.
+void QtDialogWindow::SetItemTextA(int id, std::string_view text) {
+    SetItemText(id, text::DecodeNarrowForDisplay(text));
 }
 
 void QtDialogWindow::SetItemText(int id, std::u16string_view text) {

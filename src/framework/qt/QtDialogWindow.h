@@ -32,6 +32,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
 
     [[nodiscard]] std::u16string GetItemText(int id) const override;
     void SetItemText(int id, std::u16string_view text) override;
+    void SetItemTextA(int id, std::string_view text) override;
     [[nodiscard]] UINT GetItemCheck(int id) const override;
     void SetItemCheck(int id, UINT state) override;
 

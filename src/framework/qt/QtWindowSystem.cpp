@@ -74,4 +74,7 @@ std::filesystem::path QtWindowSystem::ModuleFileName() const {
 
 int QtWindowSystem::RunMessageLoop() { return QApplication::exec(); }
 
+// Qt's widgets are ready without any registration.
+BOOL QtWindowSystem::RegisterControlClasses(DWORD /*classes*/) { return TRUE; }
+
 }  // namespace tavo::framework::qt

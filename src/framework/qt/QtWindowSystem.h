@@ -18,6 +18,7 @@ class QtWindowSystem final : public WindowSystem {
     [[nodiscard]] int GetSystemMetrics(int index) const override;
     [[nodiscard]] std::filesystem::path ModuleFileName() const override;
     int RunMessageLoop() override;
+    BOOL RegisterControlClasses(DWORD classes) override;
 };
 
 }  // namespace tavo::framework::qt
