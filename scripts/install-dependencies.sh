@@ -14,9 +14,15 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 dpkg-dev tcl
+    wine wine64 wine32:i386 dpkg-dev tcl locales
   )
 fi
+
+# The Windows window tests run Wine in zh_CN.UTF-8, which makes its ANSI
+# code page 936 as on the users' machines.
+need_chinese_locale() {
+  [ "${1:-}" = "--windows" ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,7 +30,7 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ] && ! need_chinese_locale "${1:-}"; then exit 0; fi
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
@@ -34,10 +40,19 @@ else
   echo "install-dependencies: need root or sudo to install: ${missing[*]}" >&2
   exit 1
 fi
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${as_root[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if need_chinese_locale "${1:-}"; then
+  echo "Generating the zh_CN.UTF-8 locale" >&2
+  "${as_root[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  "${as_root[@]}" locale-gen >/dev/null
+fi
