@@ -273,6 +273,57 @@ TEST_F(MainWindow, SystemMenuCommandOpensTheAboutBoxAndEnterClosesIt) {
     EXPECT_TRUE(::IsWindowVisible(Driver().Dialog()));
 }
 
+TEST_F(MainWindow, SystemMenuEndsWithASeparatorAndTheAboutItem) {
+    HMENU menu = ::GetSystemMenu(Driver().Dialog(), FALSE);
+    const int count = menu != nullptr ? ::GetMenuItemCount(menu) : -1;
+    if (count < 0) GTEST_SKIP() << "this system does not show another process's window menu";
+    ASSERT_GE(count, 2);
+    MENUITEMINFOW separator{};
+    separator.cbSize = sizeof separator;
+    separator.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu, count - 2, TRUE, &separator));
+    EXPECT_NE(separator.fType & MFT_SEPARATOR, 0u);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), 0x0010u);
+    wchar_t text[64] = {};
+    ::GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"&About tavoRelixTester...");
+}
+
+TEST_F(MainWindow, MinimisingRestoringAndResizingMoveNoControl) {
+    const auto placeOf = [](HWND control) {
+        RECT placed{};
+        ::GetWindowRect(control, &placed);
+        ::MapWindowPoints(HWND_DESKTOP, Driver().Dialog(), reinterpret_cast<POINT*>(&placed), 2);
+        return std::vector<long>{placed.left, placed.top, placed.right, placed.bottom};
+    };
+    const auto places = [&] {
+        std::vector<std::vector<long>> all;
+        for (const DialogItemTemplate& item : ui::MainDialogTemplate().items)
+            if (item.id != framework::IDC_STATIC) all.push_back(placeOf(Driver().Item(item.id)));
+        return all;
+    };
+    const auto before = places();
+    RECT frame{};
+    ::GetWindowRect(Driver().Dialog(), &frame);
+
+    // The system commands go through the program's OnSysCommand to the
+    // system's own handling; painting while minimised is the program's.
+    ::PostMessageW(Driver().Dialog(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ::IsIconic(Driver().Dialog()) != FALSE; }));
+    ::PostMessageW(Driver().Dialog(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ::IsIconic(Driver().Dialog()) == FALSE; }));
+    ASSERT_TRUE(Driver().DrainPostedMessages());
+    EXPECT_EQ(places(), before);
+
+    ::SetWindowPos(Driver().Dialog(), nullptr, 0, 0, frame.right - frame.left + 300,
+                   frame.bottom - frame.top + 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(Driver().DrainPostedMessages());
+    EXPECT_EQ(places(), before);
+    ::SetWindowPos(Driver().Dialog(), nullptr, frame.left, frame.top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER);
+    EXPECT_TRUE(::IsWindowVisible(Driver().Dialog()));
+}
+
 // Last: the program ends.
 TEST_F(MainWindow, OkClosesTheWindowAndEndsTheProgram) { EXPECT_TRUE(Driver().CloseWith(id::kOk)); }
 
