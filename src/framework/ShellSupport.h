@@ -1,7 +1,7 @@
 // The framework services that the application's start-up switches on. Each
-// is what Windows needs to host controls and draw them in the native look;
-// where Linux has no counterpart they keep their settings and do nothing, as
-// each says.
+// is what MFC needs to host controls and draw them in the native look; where
+// neither back end has a counterpart they keep their settings and do
+// nothing, as each says.
 #pragma once
 
 #include <optional>
@@ -21,7 +21,7 @@ struct INITCOMMONCONTROLSEX {
 constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
-// Hosting of ActiveX controls. Linux has none to host: nothing to switch on.
+// Hosting of ActiveX controls. The dialogs hold none: nothing to switch on.
 void AfxEnableControlContainer();
 
 // Releases the framework's control-bar state; the dialogs here keep none.
@@ -41,8 +41,9 @@ struct CRuntimeClass {
 
 class CMFCVisualManager {
   public:
-    // Remembers the chosen look. The Qt back end's widgets already draw in
-    // the platform's own style, which is what the Windows look asks for.
+    // Remembers the chosen look. Both back ends' controls already draw in
+    // the platform's own style (on Windows through the manifest's common
+    // controls 6), which is what the Windows look asks for.
     static void SetDefaultManager(const CRuntimeClass& managerClass);
     [[nodiscard]] static const CRuntimeClass* DefaultManager();
 };

@@ -17,8 +17,9 @@ class CWinApp : public CCmdTarget {
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // The base start-up. Linux has no satellite resource libraries and no
-    // restart manager, so there is nothing to do; it succeeds.
+    // The base start-up. This framework loads no satellite resource library
+    // (the resources are the program's own) and registers with no restart
+    // manager, so there is nothing to do; it succeeds.
     virtual BOOL InitInstance();
     // The application's message loop, for an InitInstance that returns TRUE.
     virtual int Run();
@@ -27,7 +28,8 @@ class CWinApp : public CCmdTarget {
     // Keeps the name of the key under which the profile would be stored;
     // nothing is read from it or written to it here.
     void SetRegistryKey(const char16_t* companyName);
-    // Help has no help engine to start on Linux: the command does nothing.
+    // The program ships no help file to start a help engine on: the command
+    // does nothing.
     void OnHelp();
 
     [[nodiscard]] const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }

@@ -239,38 +239,55 @@ TEST_F(MainWindow, EveryCommandButtonShowsAnAnswerAndTheRequestsNumberTheirOrder
     }
 }
 
-TEST_F(MainWindow, SystemMenuCommandOpensTheAboutBoxAndEnterClosesIt) {
+// Opens the About box with the system command of the window menu's item;
+// null when it did not show.
+HWND OpenAboutBox(WindowDriver& driver) {
     // Posted: the About box runs its own loop until it is closed.
-    ::PostMessageW(Driver().Dialog(), WM_SYSCOMMAND, 0x0010, 0);
+    ::PostMessageW(driver.Dialog(), WM_SYSCOMMAND, 0x0010, 0);
     HWND about = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    const bool shown = WaitUntil([&] {
         about = ::FindWindowW(nullptr, L"About tavoRelixTester");
         return about != nullptr && ::IsWindowVisible(about);
-    }));
-    EXPECT_EQ(::GetWindow(about, GW_OWNER), Driver().Dialog());
-    EXPECT_FALSE(::IsWindowEnabled(Driver().Dialog())) << "the About box is modal";
+    });
+    return shown ? about : nullptr;
+}
 
-    HWND ok = ::GetDlgItem(about, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return Driver().Focus() == ok; }));
-    std::vector<std::wstring> texts;
-    HWND iconStatic = nullptr;
-    for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        // An icon static's text is its icon's resource number.
-        if (child != ok && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            iconStatic = child;
-        } else {
-            texts.push_back(WindowDriver::Text(child));
+// The main window's keyboard filter does not reach the About box, which
+// takes Enter and Esc as dialogs do.
+TEST_F(MainWindow, SystemMenuCommandOpensTheAboutBoxAndEnterOrEscClosesIt) {
+    struct Case {
+        const char* key;
+        UINT virtualKey;
+    };
+    for (const Case c : {Case{"Enter", VK_RETURN}, Case{"Esc", VK_ESCAPE}}) {
+        SCOPED_TRACE(c.key);
+        HWND about = OpenAboutBox(Driver());
+        ASSERT_NE(about, nullptr) << "no About box";
+        EXPECT_EQ(::GetWindow(about, GW_OWNER), Driver().Dialog());
+        EXPECT_FALSE(::IsWindowEnabled(Driver().Dialog())) << "the About box is modal";
+
+        HWND ok = ::GetDlgItem(about, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return Driver().Focus() == ok; }));
+        std::vector<std::wstring> texts;
+        HWND iconStatic = nullptr;
+        for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            // An icon static's text is its icon's resource number.
+            if (child != ok && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                iconStatic = child;
+            } else {
+                texts.push_back(WindowDriver::Text(child));
+            }
         }
-    }
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"tavoRelixTester, Version 1.0", L"OK"}));
-    ASSERT_NE(iconStatic, nullptr);
-    EXPECT_NE(::SendMessageW(iconStatic, STM_GETICON, 0, 0), 0) << "icon 128 shows";
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"tavoRelixTester, Version 1.0", L"OK"}));
+        ASSERT_NE(iconStatic, nullptr);
+        EXPECT_NE(::SendMessageW(iconStatic, STM_GETICON, 0, 0), 0) << "icon 128 shows";
 
-    ::PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); })) << "Enter did not close it";
-    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(Driver().Dialog()) != FALSE; }));
-    EXPECT_TRUE(::IsWindowVisible(Driver().Dialog()));
+        Driver().PostKey(c.virtualKey);
+        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); })) << "the key did not close it";
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(Driver().Dialog()) != FALSE; }));
+        EXPECT_TRUE(::IsWindowVisible(Driver().Dialog()));
+    }
 }
 
 TEST_F(MainWindow, SystemMenuEndsWithASeparatorAndTheAboutItem) {
