@@ -33,10 +33,6 @@ void ClearEnvironment(const char* name) {
 #endif
 }
 
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 const std::string kDevKey = "A7C3E19B5D28F04A6B9E3C71D5F0824E";
 
 std::string DecodeBase64(const std::string& text) {
@@ -52,15 +48,6 @@ std::string DecodeBase64(const std::string& text) {
             bits -= 8;
             bytes += static_cast<char>(buffer >> bits & 0xFF);
         }
-    }
-    return bytes;
-}
-
-std::string Utf16Le(const std::u16string& text) {
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
     }
     return bytes;
 }
@@ -142,7 +129,7 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
     EXPECT_EQ(lines[0]["ordinal"], 3);
     EXPECT_EQ(lines[0]["requestEncoding"], "utf-16le");
     EXPECT_EQ(DecodeBase64(lines[0]["request"].asString()),
-              Utf16Le(tavo::text::NarrowToWide(expected)));
+              tavo::text::ToUtf16LeBytes(tavo::text::NarrowToWide(expected)));
     EXPECT_EQ(lines[1]["command"], "merchantScanPaySyncA");
     EXPECT_EQ(lines[1]["ordinal"], 43);
     EXPECT_EQ(lines[1]["requestEncoding"], "cp936");
@@ -171,9 +158,9 @@ TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
     for (const auto& line : TranscriptLines(transcript())) {
         const std::string request = DecodeBase64(line["request"].asString());
         const std::string answer = DecodeBase64(line["answer"].asString());
-        EXPECT_EQ(request.find(Utf16Le(u"A7C3E19B")), std::string::npos);
+        EXPECT_EQ(request.find(tavo::text::ToUtf16LeBytes(u"A7C3E19B")), std::string::npos);
         EXPECT_EQ(request.find("A7C3E19B"), std::string::npos);
-        EXPECT_EQ(answer.find(Utf16Le(u"A7C3E19B")), std::string::npos);
+        EXPECT_EQ(answer.find(tavo::text::ToUtf16LeBytes(u"A7C3E19B")), std::string::npos);
     }
     EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[1]["request"].asString())
                   .find(std::string(32, '*')),
@@ -243,7 +230,7 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
 }
 
 TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
-    const std::string missing = Utf8(m_folder.path() / "no-such-library");
+    const std::string missing = tavo::test_support::PathUtf8(m_folder.path() / "no-such-library");
     const RunResult result = run({"--library", missing, "getVersion", "revokeA"}, false);
     EXPECT_EQ(result.status, 1);
     const std::string told = "tavoRelixCli: cannot load the payment library " + missing + ": ";
@@ -258,7 +245,7 @@ TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
 
 TEST_F(Runner, CannedAnswersAndNullAnswers) {
     m_folder.write("answers/getVersionA.answer", "{\"version\":\"9.9\", \"b\":[1,2]} // note");
-    m_folder.write("answers/getVersion.answer", Utf16Le(u"\"宽\""));
+    m_folder.write("answers/getVersion.answer", tavo::text::ToUtf16LeBytes(u"\"宽\""));
     m_folder.write("answers/revoke.null", "");
     SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
     const RunResult result = run({"getVersionA", "getVersion", "revoke"});
@@ -278,7 +265,7 @@ TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
               std::string::npos)
         << result.err;
     EXPECT_NE(DecodeBase64(TranscriptLines(transcript())[0]["request"].asString())
-                  .find(Utf16Le(u"A7C3E19B")),
+                  .find(tavo::text::ToUtf16LeBytes(u"A7C3E19B")),
               std::string::npos);
 }
 

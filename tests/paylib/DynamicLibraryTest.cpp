@@ -19,11 +19,6 @@ constexpr const char* kNoSuchFile = "(126)";  // ERROR_MOD_NOT_FOUND
 constexpr const char* kNoSuchFile = "No such file";
 #endif
 
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string Call(PaymentLibrary& library, Entry entry) {
     const EntryInfo& info = InfoOf(entry);
     if (info.width == TextWidth::Utf16) {
@@ -54,7 +49,7 @@ TEST(DynamicPaymentLibrary, AMissingLibraryNamesPathEntryOrdinalAndReason) {
     EXPECT_NE(library.loadFailure().find(kNoSuchFile), std::string::npos) << library.loadFailure();
     const std::string text = Call(library, Entry::RefundSyncA);
     EXPECT_EQ(text.rfind("RefundSyncA (ordinal 46) cannot be called: the payment library " +
-                             Utf8(path) + " could not be loaded: ",
+                             tavo::test_support::PathUtf8(path) + " could not be loaded: ",
                          0),
               0u)
         << text;
@@ -76,7 +71,7 @@ TEST(DynamicPaymentLibrary, MissingEntriesAreToldAndTheOthersStillWork) {
     EXPECT_EQ(Call(library, Entry::orderQueryA), "called: partial answer");
     const std::string text = Call(library, Entry::merchantScanPay);
     EXPECT_EQ(text.rfind("merchantScanPay (ordinal 3) cannot be called: the payment library " +
-                             Utf8(kPartial) + " has no such entry: ",
+                             tavo::test_support::PathUtf8(kPartial) + " has no such entry: ",
                          0),
               0u)
         << text;
