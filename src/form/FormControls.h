@@ -1,5 +1,6 @@
 // Every control of the main form that an operation can address, with its
-// kind and, for buttons, its caption. Labels and the group box carry no id.
+// kind, for buttons its caption and for text fields a stable name. Labels and the group box carry
+// no id.
 #pragma once
 
 #include <span>
@@ -21,10 +22,15 @@ struct ControlInfo {
     int id;
     ControlKind kind;
     std::u16string_view caption;  // the button's text; empty for fields
+    // A text field's stable name, which scripts may use instead of its id;
+    // empty for the other controls.
+    std::string_view name;
 };
 
 std::span<const ControlInfo> FormControls();
 const ControlInfo* FindControl(int id);
+// The text field of that stable name, or null.
+const ControlInfo* FindFieldByName(std::string_view name);
 
 constexpr bool IsTextField(ControlKind kind) {
     return kind == ControlKind::SingleLineField || kind == ControlKind::MaskedField ||

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tavo::request {
 
 struct ClockReading {
     std::int64_t seconds;  // since 1970-01-01 00:00:00 UTC
     int millisecond;       // 0 to 999
+
+    friend bool operator==(const ClockReading&, const ClockReading&) = default;
 };
 
 class Clock {
@@ -21,6 +24,20 @@ class Clock {
 class SystemClock final : public Clock {
   public:
     ClockReading now() override;
+};
+
+// A clock that never reads the same millisecond twice: a reading waits until
+// the inner clock has left the millisecond of the one before. Serial numbers
+// have millisecond resolution and a script presses faster than that, so on
+// the system clock two presses would otherwise share one by accident.
+class DistinctMillisecondClock final : public Clock {
+  public:
+    explicit DistinctMillisecondClock(Clock& inner) : m_inner(inner) {}
+    ClockReading now() override;
+
+  private:
+    Clock& m_inner;
+    std::optional<ClockReading> m_last;
 };
 
 // Always the same moment.

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kPaymentCodeKey = "paymentCode";
 constexpr const char* kDevKeyKey = "devKey";
 constexpr const char* kLibraryKey = "library";
+constexpr const char* kTranscriptKey = "transcript";
 
 int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
     int line = 1;
@@ -74,7 +75,8 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string key = it.name();
         const Json::Value& value = *it;
-        if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey) {
+        if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
+            key != kTranscriptKey) {
             problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" +
                                key + "\"");
             continue;
@@ -88,6 +90,8 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
             settings.paymentCode = value.asString();
         } else if (key == kDevKeyKey) {
             settings.devKey = value.asString();
+        } else if (key == kTranscriptKey) {
+            settings.transcript = (path.parent_path() / value.asString()).lexically_normal();
         } else {
             // A relative library path is taken from the settings file's folder,
             // never from wherever the console happens to be started.
@@ -169,6 +173,11 @@ Settings LoadSettings(const SettingsSources& sources, std::vector<std::string>& 
         std::error_code error;
         settings.library = std::filesystem::absolute(*value, error);
         if (error) problems.push_back("TAVORELIX_LIBRARY: " + error.message());
+    }
+    if (auto value = sources.environment("TAVORELIX_TRANSCRIPT"); value && !value->empty()) {
+        std::error_code error;
+        settings.transcript = std::filesystem::absolute(*value, error);
+        if (error) problems.push_back("TAVORELIX_TRANSCRIPT: " + error.message());
     }
     return settings;
 }

@@ -1,5 +1,5 @@
 // The installation settings: the initial payment code and device key, and the
-// payment library's path. Three sources, each overriding the one before: the
+// payment library's path, the transcript file. Three sources, each overriding the one before: the
 // file installed beside the programs, the user's own file, the environment.
 // The values of paymentCode and devKey are secrets: nothing here prints them.
 #pragma once
@@ -16,6 +16,8 @@ struct Settings {
     std::optional<std::string> paymentCode;        // UTF-8
     std::optional<std::string> devKey;             // UTF-8
     std::optional<std::filesystem::path> library;  // absolute
+    // Where every press is recorded, one JSON line each; absolute.
+    std::optional<std::filesystem::path> transcript;
 };
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -28,6 +28,7 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
     startup.initialTexts.paymentCode =
         SettingText(installed.paymentCode, "paymentCode", startup.problems);
     startup.initialTexts.devKey = SettingText(installed.devKey, "devKey", startup.problems);
+    startup.transcriptPath = installed.transcript;
     std::error_code error;
     startup.libraryPath = std::filesystem::absolute(
         libraryOverride.value_or(installed.library.value_or(settings::DefaultLibraryPath())),

@@ -18,6 +18,8 @@ namespace tavo::startup {
 struct StartupSettings {
     form::InitialFieldTexts initialTexts;
     std::filesystem::path libraryPath;  // absolute
+    // The transcript setting: where every press is recorded, if anywhere.
+    std::optional<std::filesystem::path> transcriptPath;
     // What was wrong with the settings, in the order found, for the caller to
     // show; the values of the secrets never appear here.
     std::vector<std::string> problems;

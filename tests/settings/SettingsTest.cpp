@@ -29,7 +29,7 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
     TemporaryFolder folder;
     folder.write("bin/tavoRelixTester.json",
                  R"({"paymentCode": "111111", "devKey": "INSTALLED", "library": "libx.so"})");
-    folder.write("config/settings.json", R"({"devKey": "USER"})");
+    folder.write("config/settings.json", R"({"devKey": "USER", "transcript": "log/t.jsonl"})");
     std::vector<std::string> problems;
 
     auto settings = LoadSettings(Sources(folder), problems);
@@ -37,14 +37,18 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
     EXPECT_EQ(settings.devKey, "USER");
     // A relative library path belongs to the settings file's folder.
     EXPECT_EQ(settings.library, folder.path() / "bin" / "libx.so");
+    // So does a relative transcript path.
+    EXPECT_EQ(settings.transcript, folder.path() / "config" / "log" / "t.jsonl");
 
     settings = LoadSettings(Sources(folder, {{"TAVORELIX_PAYMENT_CODE", "222222"},
                                              {"TAVORELIX_DEV_KEY", "ENV"},
-                                             {"TAVORELIX_LIBRARY", "/opt/pay/lib.so"}}),
+                                             {"TAVORELIX_LIBRARY", "/opt/pay/lib.so"},
+                                             {"TAVORELIX_TRANSCRIPT", "/var/t.jsonl"}}),
                             problems);
     EXPECT_EQ(settings.paymentCode, "222222");
     EXPECT_EQ(settings.devKey, "ENV");
     EXPECT_EQ(settings.library, std::filesystem::absolute("/opt/pay/lib.so"));
+    EXPECT_EQ(settings.transcript, std::filesystem::absolute("/var/t.jsonl"));
     EXPECT_TRUE(problems.empty());
 }
 
@@ -55,6 +59,7 @@ TEST(Settings, AbsentSettingsStayAbsent) {
     EXPECT_FALSE(settings.paymentCode);
     EXPECT_FALSE(settings.devKey);
     EXPECT_FALSE(settings.library);
+    EXPECT_FALSE(settings.transcript);
     EXPECT_TRUE(problems.empty());
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::cli {
+namespace tavo::record {
 
 std::string EncodeBase64(std::string_view bytes);
 
-}  // namespace tavo::cli
+}  // namespace tavo::record

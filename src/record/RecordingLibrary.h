@@ -1,5 +1,5 @@
 // Wraps the payment library to note, for the transcript, the exact bytes of
-// each request and the time spent inside the library.
+// each request and answer and the time spent inside the library.
 #pragma once
 
 #include <chrono>
@@ -9,10 +9,14 @@
 
 #include "PaymentLibrary.h"
 
-namespace tavo::cli {
+namespace tavo::record {
 
 struct CallRecord {
+    // False until an entry was actually called: a missing library or entry
+    // leaves no request bytes and no time behind.
+    bool called = false;
     std::optional<std::string> requestBytes;  // UTF-16LE or code page 936, no terminating zero
+    std::optional<std::string> answerBytes;   // the same forms; empty when the answer was null
     std::chrono::microseconds timeInLibrary{0};
 };
 
@@ -31,4 +35,4 @@ class RecordingLibrary final : public paylib::PaymentLibrary {
     CallRecord m_record;
 };
 
-}  // namespace tavo::cli
+}  // namespace tavo::record

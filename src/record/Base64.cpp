@@ -1,7 +1,7 @@
 // Base64 encoding.
 #include "Base64.h"
 
-namespace tavo::cli {
+namespace tavo::record {
 
 std::string EncodeBase64(std::string_view bytes) {
     static constexpr char kAlphabet[] =
@@ -29,4 +29,4 @@ std::string EncodeBase64(std::string_view bytes) {
     return encoded;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::record

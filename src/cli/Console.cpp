@@ -1,0 +1,81 @@
+// Pressing on the in-memory form.
+#include "Console.h"
+
+#include "ControlIds.h"
+#include "TextConversion.h"
+
+namespace tavo::cli {
+
+Console::Console(paylib::PaymentLibrary& library, request::Clock& clock,
+                 record::SecretDisplay display, record::TranscriptFile& transcript,
+                 std::ostream& out, std::ostream& err)
+    : m_recorder(library, display),
+      m_clock(clock),
+      m_display(display),
+      m_transcript(transcript),
+      m_out(out),
+      m_err(err) {}
+
+Console::~Console() = default;
+
+void Console::start(const form::InitialFieldTexts& initialTexts,
+                    std::initializer_list<const FormPresets*> presets) {
+    m_commands.reset();
+    m_form = std::make_unique<form::MemoryForm>();
+    form::InitialiseForm(*m_form, initialTexts);
+    for (const FormPresets* preset : presets) {
+        if (preset == nullptr) continue;
+        apply(preset->fields);
+        if (preset->payType) {
+            m_form->CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType,
+                                     *preset->payType);
+        }
+        if (preset->autoSerialNumber) {
+            m_form->CheckDlgButton(form::id::kAutoSerialNumber,
+                                   *preset->autoSerialNumber ? form::kChecked : form::kUnchecked);
+        }
+    }
+    m_form->setMessageBoxObserver([this](const std::u16string& text) {
+        m_err << "message box: " << text::Utf16ToUtf8(masker().maskWide(text)) << "\n";
+    });
+    m_commands =
+        std::make_unique<operations::TesterCommands>(*m_form, m_recorder.library(), m_clock);
+}
+
+void Console::apply(const std::vector<FieldText>& fields) {
+    for (const FieldText& field : fields) m_form->SetDlgItemText(field.id, field.text);
+}
+
+record::SecretMasker Console::masker() const {
+    return record::SecretMasker(
+        {m_form->GetDlgItemText(form::id::kDevKey), m_form->GetDlgItemText(form::id::kPaymentCode)},
+        m_display);
+}
+
+record::PressRecord Console::press(const operations::CommandInfo& command,
+                                   const std::optional<record::StepNames>& names,
+                                   WarningsTo warnings) {
+    const std::size_t boxesBefore = m_form->messageBoxes().size();
+    m_recorder.begin(*m_form);
+    (m_commands.get()->*(command.run))();
+    std::vector<std::u16string> boxes(
+        m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+        m_form->messageBoxes().end());
+    record::PressRecord record = m_recorder.finish(command, *m_form, std::move(boxes));
+    for (const std::string& secret : record.masker.tooShort()) {
+        if (m_toldTooShort.insert(secret).second) {
+            m_err << "tavoRelixCli: the " << secret << " is shorter than "
+                  << record::kShortestSecretMaskedEverywhere
+                  << " characters, so it is masked in its own request members only\n";
+        }
+    }
+    m_out << text::Utf16ToUtf8(record.masker.maskWide(record.answerText)) << "\n";
+    m_out.flush();
+    if (warnings == WarningsTo::StandardError) {
+        for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";
+    }
+    m_transcript.write(record, names);
+    return record;
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,52 @@
+// The runner's console: the in-memory form with its commands, pressed,
+// printed and recorded the same way for plain and scenario runs.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "FormInitialisation.h"
+#include "MemoryForm.h"
+#include "Options.h"
+#include "PressRecorder.h"
+#include "Transcript.h"
+
+namespace tavo::cli {
+
+enum class WarningsTo { StandardError, StepReport };
+
+class Console {
+  public:
+    Console(paylib::PaymentLibrary& library, request::Clock& clock, record::SecretDisplay display,
+            record::TranscriptFile& transcript, std::ostream& out, std::ostream& err);
+    ~Console();
+
+    // A fresh form in its initial state, then each preset in order.
+    void start(const form::InitialFieldTexts& initialTexts,
+               std::initializer_list<const FormPresets*> presets);
+    void apply(const std::vector<FieldText>& fields);
+
+    [[nodiscard]] form::MemoryForm& form() { return *m_form; }
+    // The masker for the secrets the form holds now.
+    [[nodiscard]] record::SecretMasker masker() const;
+
+    // Presses, prints the output box on standard output and records the press.
+    record::PressRecord press(const operations::CommandInfo& command,
+                              const std::optional<record::StepNames>& names, WarningsTo warnings);
+
+  private:
+    record::PressRecorder m_recorder;
+    request::Clock& m_clock;
+    record::SecretDisplay m_display;
+    record::TranscriptFile& m_transcript;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::unique_ptr<form::MemoryForm> m_form;
+    std::unique_ptr<operations::TesterCommands> m_commands;
+    std::set<std::string> m_toldTooShort;
+};
+
+}  // namespace tavo::cli

@@ -1,0 +1,145 @@
+// Reading CSV data files.
+#include "DataFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "FieldReference.h"
+
+namespace tavo::cli {
+
+namespace {
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+struct Record {
+    std::size_t line;  // where it starts
+    std::vector<std::string> values;
+};
+
+class CsvParser {
+  public:
+    CsvParser(const std::filesystem::path& file, const std::string& text)
+        : m_file(file), m_text(text) {
+        if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) m_at = 3;
+    }
+
+    std::vector<Record> records() {
+        std::vector<Record> all;
+        while (m_at < m_text.size()) {
+            Record record{m_line, {}};
+            for (;;) {
+                record.values.push_back(value());
+                if (m_at < m_text.size() && m_text[m_at] == ',') {
+                    ++m_at;
+                    continue;
+                }
+                break;
+            }
+            endOfLine();
+            // A blank line, such as a final one, holds no record.
+            if (record.values.size() > 1 || !record.values.front().empty()) {
+                all.push_back(std::move(record));
+            }
+        }
+        return all;
+    }
+
+    [[noreturn]] void fail(std::size_t line, const std::string& what) const {
+        throw UsageError(PathText(m_file) + ":" + std::to_string(line) + ": " + what);
+    }
+
+  private:
+    std::string value() {
+        std::string text;
+        if (m_at < m_text.size() && m_text[m_at] == '"') {
+            const std::size_t startLine = m_line;
+            ++m_at;
+            for (;;) {
+                if (m_at >= m_text.size()) fail(startLine, "a quoted value is never closed");
+                const char c = m_text[m_at++];
+                if (c == '"') {
+                    if (m_at < m_text.size() && m_text[m_at] == '"') {
+                        text += '"';
+                        ++m_at;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '\n') ++m_line;
+                text += c;
+            }
+            if (m_at < m_text.size() && m_text[m_at] != ',' && m_text[m_at] != '\r' &&
+                m_text[m_at] != '\n') {
+                fail(m_line, "text after a quoted value");
+            }
+            return text;
+        }
+        while (m_at < m_text.size() && m_text[m_at] != ',' && m_text[m_at] != '\r' &&
+               m_text[m_at] != '\n') {
+            if (m_text[m_at] == '"') fail(m_line, "a quote inside an unquoted value");
+            text += m_text[m_at++];
+        }
+        return text;
+    }
+
+    void endOfLine() {
+        if (m_at < m_text.size() && m_text[m_at] == '\r') ++m_at;
+        if (m_at < m_text.size() && m_text[m_at] == '\n') {
+            ++m_at;
+            ++m_line;
+        }
+    }
+
+    const std::filesystem::path& m_file;
+    const std::string& m_text;
+    std::size_t m_at = 0;
+    std::size_t m_line = 1;
+};
+
+}  // namespace
+
+std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream contents;
+    if (!in || !(contents << in.rdbuf())) {
+        throw UsageError(PathText(file) + ": cannot read the data file, or it is empty");
+    }
+    const std::string text = contents.str();
+    CsvParser parser(file, text);
+    const std::vector<Record> records = parser.records();
+    if (records.empty()) parser.fail(1, "no header of field names");
+    std::vector<int> columns;
+    for (const std::string& name : records.front().values) {
+        const auto id = FindField(name);
+        if (!id) {
+            parser.fail(
+                records.front().line,
+                "unknown field \"" + name + "\" in the header; the fields are " + ValidFields());
+        }
+        columns.push_back(*id);
+    }
+    std::vector<DataRow> rows;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const Record& record = records[r];
+        if (record.values.size() != columns.size()) {
+            parser.fail(record.line, "the row has " + std::to_string(record.values.size()) +
+                                         " values and the header " +
+                                         std::to_string(columns.size()) + " fields");
+        }
+        DataRow row{r, {}};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            auto value = FieldTextFromUtf8(record.values[c]);
+            if (!value) parser.fail(record.line, "the row is not valid UTF-8");
+            row.fields.push_back({columns[c], *std::move(value)});
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) parser.fail(records.front().line, "a header and no rows");
+    return rows;
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,40 @@
+// Field ids and names.
+#include "FieldReference.h"
+
+#include <charconv>
+
+#include "FormControls.h"
+#include "TextConversion.h"
+
+namespace tavo::cli {
+
+std::optional<int> FindField(std::string_view idOrName) {
+    const form::ControlInfo* control = form::FindFieldByName(idOrName);
+    if (control == nullptr && !idOrName.empty() && idOrName.front() != '-' &&
+        idOrName.front() != '+') {
+        int id = 0;
+        const auto [end, error] =
+            std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), id);
+        if (error == std::errc() && end == idOrName.data() + idOrName.size()) {
+            control = form::FindControl(id);
+        }
+    }
+    if (control == nullptr || !form::IsTextField(control->kind)) return std::nullopt;
+    return control->id;
+}
+
+std::string ValidFields() {
+    std::string list;
+    for (const auto& control : form::FormControls()) {
+        if (!form::IsTextField(control.kind)) continue;
+        if (!list.empty()) list += ", ";
+        list += std::to_string(control.id) + " (" + std::string(control.name) + ")";
+    }
+    return list;
+}
+
+std::optional<std::u16string> FieldTextFromUtf8(std::string_view utf8) {
+    return text::Utf8ToUtf16(utf8);
+}
+
+}  // namespace tavo::cli

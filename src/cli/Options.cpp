@@ -1,0 +1,255 @@
+// Parsing the runner's options.
+#include "Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "ControlIds.h"
+#include "FieldReference.h"
+
+namespace tavo::cli {
+
+const char* const kUsage =
+    "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
+    "       tavoRelixCli [OPTION]... --scenario FILE...\n"
+    "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
+    "starts in its initial state, and print the output box after each press.\n"
+    "A COMMAND is a button caption (such as orderQueryA) or a button id (such as 1025).\n"
+    "A FIELD is a field id (such as 1007) or its name (such as paymentAmount).\n"
+    "\n"
+    "Options:\n"
+    "  --library PATH        the payment library (default: the library setting,\n"
+    "                        else the stand-in beside the programs)\n"
+    "  --set FIELD=TEXT      set FIELD to TEXT (UTF-8) before the first press\n"
+    "  --set-file FIELD=PATH set FIELD to the file's bytes, read as UTF-8, exactly\n"
+    "  --pay-type WXPay|ALIPay|YLPay|none\n"
+    "                        the payment method; none leaves all three clear\n"
+    "  --auto-sn on|off      tick or clear \"generate the merchant order number\"\n"
+    "  --clock SECONDS.MMM   a fixed clock: seconds since 1970 UTC and exactly three\n"
+    "                        digits of milliseconds, for example 1505721600.045\n"
+    "  --transcript FILE     append one JSON line per press (default: the\n"
+    "                        transcript setting): command, ordinal, called,\n"
+    "                        requestEncoding, request, answer, answerText,\n"
+    "                        answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
+    "                        micros, and scenario and step in scenario runs\n"
+    "  --show-secrets        do not mask the device key and the payment code\n"
+    "  --scenario FILE       run a scenario file (repeatable; each on a fresh form)\n"
+    "  --data FILE.csv       run every scenario once per row; the header names fields\n"
+    "  --bail                stop at the first failed step\n"
+    "  --junit FILE          write a JUnit XML report of the scenario runs\n"
+    "  --help                show this text\n"
+    "\n"
+    "Message boxes are printed on standard error as \"message box: TEXT\", warnings\n"
+    "as \"warning: TEXT\".\n"
+    "Exit status: 0 when every press ran and every expectation held, 1 when the\n"
+    "payment library could not be loaded (each press then shows why), 2 for a\n"
+    "usage error, 3 when a scenario's step failed.\n";
+
+namespace {
+
+std::string ValidCommands() {
+    std::string list;
+    for (const auto& command : operations::CommandTable()) {
+        if (!list.empty()) list += ", ";
+        list += std::string(command.caption) + " (" + std::to_string(command.buttonId) + ")";
+    }
+    return list;
+}
+
+std::optional<long long> ParseDecimal(std::string_view text) {
+    long long value = 0;
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::u16string DecodeUtf8Argument(std::string_view option, std::string_view field,
+                                  std::string_view bytes) {
+    auto text = FieldTextFromUtf8(bytes);
+    if (!text) {
+        throw UsageError(std::string(option) + " " + std::string(field) +
+                         ": the text is not valid UTF-8");
+    }
+    return *std::move(text);
+}
+
+FieldText ParseFieldText(std::string_view option, std::string_view value) {
+    const auto equals = value.find('=');
+    if (equals == std::string_view::npos) {
+        throw UsageError(std::string(option) +
+                         " wants FIELD=" + (option == "--set" ? "TEXT" : "PATH"));
+    }
+    const std::string_view field = value.substr(0, equals);
+    const auto id = FindField(field);
+    if (!id) {
+        throw UsageError(std::string(option) + ": unknown field \"" + std::string(field) +
+                         "\"; the fields are " + ValidFields());
+    }
+    const std::string_view rest = value.substr(equals + 1);
+    if (option == "--set") return {*id, DecodeUtf8Argument(option, field, rest)};
+
+    std::ifstream file{std::filesystem::path(rest), std::ios::binary};
+    std::ostringstream contents;
+    if (!file || !(contents << file.rdbuf())) {
+        // An empty file reads as a failed stream copy: tell it from an unreadable one.
+        std::error_code error;
+        if (!file || !std::filesystem::is_regular_file(std::filesystem::path(rest), error) ||
+            std::filesystem::file_size(std::filesystem::path(rest), error) != 0) {
+            throw UsageError(std::string(option) + " " + std::string(field) + ": cannot read \"" +
+                             std::string(rest) + "\"");
+        }
+    }
+    return {*id, DecodeUtf8Argument(option, field, contents.str())};
+}
+
+request::ClockReading ParseClock(std::string_view value) {
+    const auto dot = value.find('.');
+    const auto seconds = ParseDecimal(value.substr(0, dot));
+    const std::string_view millis = dot == std::string_view::npos ? "" : value.substr(dot + 1);
+    const auto millisecond = millis.size() == 3 ? ParseDecimal(millis) : std::nullopt;
+    if (!seconds || !millisecond) {
+        throw UsageError(
+            "--clock wants SECONDS.MMM, seconds since 1970 and three digits of "
+            "milliseconds, such as 1505721600.045; got \"" +
+            std::string(value) + "\"");
+    }
+    return {*seconds, static_cast<int>(*millisecond)};
+}
+
+struct OptionInfo {
+    const char* name;
+    enum class Takes { Value, Nothing } takes;
+};
+constexpr OptionInfo kOptions[] = {
+    {"--library", OptionInfo::Takes::Value},    {"--set", OptionInfo::Takes::Value},
+    {"--set-file", OptionInfo::Takes::Value},   {"--pay-type", OptionInfo::Takes::Value},
+    {"--auto-sn", OptionInfo::Takes::Value},    {"--clock", OptionInfo::Takes::Value},
+    {"--transcript", OptionInfo::Takes::Value}, {"--show-secrets", OptionInfo::Takes::Nothing},
+    {"--scenario", OptionInfo::Takes::Value},   {"--data", OptionInfo::Takes::Value},
+    {"--bail", OptionInfo::Takes::Nothing},     {"--junit", OptionInfo::Takes::Value},
+    {"--help", OptionInfo::Takes::Nothing},
+};
+
+std::string OptionList() {
+    std::string list;
+    for (const OptionInfo& option : kOptions) {
+        if (!list.empty()) list += ", ";
+        list += option.name;
+    }
+    return list;
+}
+
+void ApplyFlag(Options& options, const std::string& word) {
+    if (word == "--help") {
+        options.help = true;
+    } else if (word == "--show-secrets") {
+        options.secrets = record::SecretDisplay::Shown;
+    } else {
+        options.failures = FailurePolicy::StopAtFirstFailure;
+    }
+}
+
+void ApplyValue(Options& options, const std::string& word, const std::string& value) {
+    if (word == "--library") {
+        options.library = std::filesystem::path(value);
+    } else if (word == "--set" || word == "--set-file") {
+        options.presets.fields.push_back(ParseFieldText(word, value));
+    } else if (word == "--pay-type") {
+        options.presets.payType = ParsePayType("--pay-type", value);
+    } else if (word == "--auto-sn") {
+        if (value != "on" && value != "off") {
+            throw UsageError("--auto-sn wants on or off; got \"" + value + "\"");
+        }
+        options.presets.autoSerialNumber = value == "on";
+    } else if (word == "--clock") {
+        options.clock = ParseClock(value);
+    } else if (word == "--transcript") {
+        options.transcript = std::filesystem::path(value);
+    } else if (word == "--scenario") {
+        options.scenarios.emplace_back(value);
+    } else if (word == "--data") {
+        options.data = std::filesystem::path(value);
+    } else {
+        options.junit = std::filesystem::path(value);
+    }
+}
+
+}  // namespace
+
+int ParsePayType(const std::string& what, std::string_view value) {
+    if (value == "WXPay") return form::id::kWxPay;
+    if (value == "ALIPay") return form::id::kAliPay;
+    if (value == "YLPay") return form::id::kYlPay;
+    if (value == "none") return 0;
+    throw UsageError(what + " wants WXPay, ALIPay, YLPay or none; got \"" + std::string(value) +
+                     "\"");
+}
+
+const operations::CommandInfo* ParseCommand(const std::string& word) {
+    const operations::CommandInfo* command = operations::FindCommandByCaption(word);
+    if (command == nullptr) {
+        if (const auto id = ParseDecimal(word); id && *id <= 0x7FFFFFFF) {
+            command = operations::FindCommandByButtonId(static_cast<int>(*id));
+        }
+    }
+    if (command == nullptr) {
+        throw UsageError("unknown command \"" + word + "\"; the commands are " + ValidCommands());
+    }
+    return command;
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options options;
+    bool onlyCommands = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string word = args[i];
+        if (onlyCommands || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            options.commands.push_back(ParseCommand(word));
+            continue;
+        }
+        if (word == "--") {
+            onlyCommands = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto equals = word.find('='); equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word.resize(equals);
+        }
+        const auto* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                          [&](const OptionInfo& o) { return word == o.name; });
+        if (option == std::end(kOptions)) {
+            throw UsageError("unknown option \"" + word + "\"; the options are " + OptionList());
+        }
+        if (option->takes == OptionInfo::Takes::Nothing) {
+            if (value) throw UsageError(word + " takes no value");
+            ApplyFlag(options, word);
+            continue;
+        }
+        if (!value) {
+            if (i + 1 == args.size()) throw UsageError(word + " wants a value");
+            value = args[++i];
+        }
+        ApplyValue(options, word, *value);
+    }
+    if (options.help) return options;
+    if (!options.scenarios.empty() && !options.commands.empty()) {
+        throw UsageError("give either commands or --scenario, not both");
+    }
+    if (options.scenarios.empty()) {
+        if (options.data) throw UsageError("--data needs a --scenario");
+        if (options.junit) throw UsageError("--junit needs a --scenario");
+        if (options.failures == FailurePolicy::StopAtFirstFailure) {
+            throw UsageError("--bail needs a --scenario");
+        }
+    }
+    if (options.commands.empty() && options.scenarios.empty()) {
+        throw UsageError("no command given; the commands are " + ValidCommands());
+    }
+    return options;
+}
+
+}  // namespace tavo::cli

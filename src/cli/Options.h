@@ -1,0 +1,58 @@
+// The runner's command line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "SecretMasker.h"
+#include "TesterCommands.h"
+#include "UsageError.h"
+
+namespace tavo::cli {
+
+struct FieldText {
+    int id;
+    std::u16string text;
+};
+
+// What a run starts from before its own fields: the options' fields, payment
+// method and serial mode. A scenario's settings come on top of these.
+struct FormPresets {
+    std::vector<FieldText> fields;
+    std::optional<int> payType;  // a radio button id, or 0 for none
+    std::optional<bool> autoSerialNumber;
+};
+
+enum class FailurePolicy { RunEveryStep, StopAtFirstFailure };
+
+struct Options {
+    std::optional<std::filesystem::path> library;
+    FormPresets presets;
+    std::optional<request::ClockReading> clock;
+    std::optional<std::filesystem::path> transcript;
+    record::SecretDisplay secrets = record::SecretDisplay::Masked;
+    bool help = false;
+    std::vector<const operations::CommandInfo*> commands;
+    std::vector<std::filesystem::path> scenarios;
+    std::optional<std::filesystem::path> data;
+    std::optional<std::filesystem::path> junit;
+    FailurePolicy failures = FailurePolicy::RunEveryStep;
+};
+
+// Throws UsageError.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// A command by caption or button id; throws UsageError.
+const operations::CommandInfo* ParseCommand(const std::string& word);
+
+// "--pay-type"'s words: WXPay, ALIPay, YLPay, none; throws UsageError
+// naming what.
+int ParsePayType(const std::string& what, std::string_view value);
+
+// The usage text.
+extern const char* const kUsage;
+
+}  // namespace tavo::cli

@@ -1,0 +1,46 @@
+// Runs scenarios step by step on the console and reports each step on
+// standard error and as a JUnit test case.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "Console.h"
+#include "DataFile.h"
+#include "JUnitReport.h"
+#include "Scenario.h"
+
+namespace tavo::cli {
+
+class ScenarioRunner {
+  public:
+    ScenarioRunner(Console& console, const form::InitialFieldTexts& initialTexts,
+                   const FormPresets& options, FailurePolicy policy, std::ostream& err)
+        : m_console(console),
+          m_initialTexts(initialTexts),
+          m_options(options),
+          m_policy(policy),
+          m_err(err) {}
+
+    // One run of the scenario on a fresh form, with a data row's fields when
+    // there is one. Gives false once --bail says to stop.
+    bool run(const Scenario& scenario, const DataRow* row);
+
+    [[nodiscard]] const std::vector<report::TestSuite>& suites() const { return m_suites; }
+    [[nodiscard]] std::size_t passed() const { return m_passed; }
+    [[nodiscard]] std::size_t failed() const { return m_failed; }
+
+  private:
+    report::TestCase runStep(const Step& step, const std::string& runName);
+
+    Console& m_console;
+    const form::InitialFieldTexts& m_initialTexts;
+    const FormPresets& m_options;
+    FailurePolicy m_policy;
+    std::ostream& m_err;
+    std::vector<report::TestSuite> m_suites;
+    std::size_t m_passed = 0;
+    std::size_t m_failed = 0;
+};
+
+}  // namespace tavo::cli

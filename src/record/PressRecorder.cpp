@@ -1,0 +1,39 @@
+// Recording a press.
+#include "PressRecorder.h"
+
+#include "ControlIds.h"
+#include "FormControls.h"
+#include "PressWarnings.h"
+
+namespace tavo::record {
+
+void PressRecorder::begin(const form::TesterForm& form) {
+    (void)m_library.take();
+    m_fieldsBefore.clear();
+    for (const form::ControlInfo& control : form::FormControls()) {
+        if (form::IsTextField(control.kind)) {
+            m_fieldsBefore[control.id] = form.GetDlgItemText(control.id);
+        }
+    }
+}
+
+PressRecord PressRecorder::finish(const operations::CommandInfo& command,
+                                  const form::TesterForm& form,
+                                  std::vector<std::u16string> messageBoxes) {
+    CallRecord call = m_library.take();
+    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call);
+    // The commands never change the secret fields, so the texts the press
+    // was made with are those the form holds now.
+    SecretMasker masker(
+        {form.GetDlgItemText(form::id::kDevKey), form.GetDlgItemText(form::id::kPaymentCode)},
+        m_display);
+    return PressRecord{&command,
+                       std::move(call),
+                       form.GetDlgItemText(form::id::kOutput),
+                       form.GetDlgItemText(form::id::kMerchantOrderNo),
+                       std::move(messageBoxes),
+                       std::move(warnings),
+                       std::move(masker)};
+}
+
+}  // namespace tavo::record

@@ -1,0 +1,138 @@
+// Finding what a press lost in conversion.
+#include "PressWarnings.h"
+
+#include <array>
+#include <cstdio>
+
+#include "ControlIds.h"
+#include "FormControls.h"
+#include "RequestDocument.h"
+#include "TextConversion.h"
+
+namespace tavo::record {
+
+namespace {
+
+namespace id = form::id;
+namespace key = request::key;
+
+// Which request members each field can go out as; a command sends a field
+// as at most one of them.
+struct FieldMember {
+    int field;
+    const char* member;
+};
+constexpr std::array kFieldMembers{
+    FieldMember{id::kPaymentCode, key::kPaymentCode},
+    FieldMember{id::kPaymentAmount, key::kPaymentAmount},
+    FieldMember{id::kPaymentAmount, key::kAmount},
+    FieldMember{id::kPlatformOrderNo, key::kPlatformOrderNo},
+    FieldMember{id::kPlatformOrderNo, key::kQueryCond},
+    FieldMember{id::kOrganizationNo, key::kOrganizationNo},
+    FieldMember{id::kMerchantId, key::kMerchantId},
+    FieldMember{id::kTerminalId, key::kTerminalId},
+    FieldMember{id::kOperId, key::kOperId},
+    FieldMember{id::kDevKey, key::kDevKey},
+    FieldMember{id::kOrderAmount, key::kOrderAmount},
+    FieldMember{id::kOrderTitle, key::kOrderTitle},
+    FieldMember{id::kUserOrderNo, key::kUserOrderNo},
+    FieldMember{id::kDiscountComment, key::kDiscountComment},
+    FieldMember{id::kAttachment, key::kAttachment},
+    FieldMember{id::kMerchantOrderNo, key::kMerchantTradeSN},
+    FieldMember{id::kRevokeMerchantOrderNo, key::kMerchantTSN},
+};
+
+std::string WithThousands(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+struct Unrepresentable {
+    char32_t codePoint;
+    std::size_t character;  // counted from 1
+};
+
+// The first character of the text that has no code page 936 form.
+std::optional<Unrepresentable> FirstUnrepresentable(const std::u16string& text) {
+    std::size_t character = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        ++character;
+        const char16_t unit = text[at];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() &&
+                          text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+        if (pair) {
+            const char32_t codePoint =
+                0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
+            return Unrepresentable{codePoint, character};
+        }
+        if (unit == 0 || text::WideToNarrow(std::u16string(1, unit)).empty()) {
+            return Unrepresentable{unit, character};
+        }
+        ++at;
+    }
+    return std::nullopt;
+}
+
+// The offset of the first byte that does not start a code page 936 character.
+std::optional<std::size_t> FirstInvalidByte(const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (!text::NarrowToWide(bytes.substr(at, 1)).empty()) {
+            ++at;
+        } else if (at + 1 < bytes.size() && !text::NarrowToWide(bytes.substr(at, 2)).empty()) {
+            at += 2;
+        } else {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FieldWarning(const form::ControlInfo& field, const Unrepresentable& found,
+                         const char* member) {
+    std::string what = "a character";
+    // A secret field's characters are not told, only where the trouble is.
+    if (field.kind != form::ControlKind::MaskedField) {
+        char codePoint[16];
+        std::snprintf(codePoint, sizeof codePoint, "U+%04X",
+                      static_cast<unsigned>(found.codePoint));
+        what = codePoint;
+    }
+    return "field " + std::to_string(field.id) + " holds " + what + " at character " +
+           std::to_string(found.character) + ", which code page 936 cannot represent, so " +
+           member + " is sent as an empty text";
+}
+
+}  // namespace
+
+std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
+                                       const std::map<int, std::u16string>& fieldsBefore,
+                                       const CallRecord& call) {
+    std::vector<std::string> warnings;
+    const paylib::EntryInfo& entry = paylib::InfoOf(command.entry);
+    if (!call.called || entry.argument != paylib::Argument::Request) return warnings;
+    if (call.requestBytes) {
+        const std::string narrow =
+            entry.width == paylib::TextWidth::Utf16
+                ? text::WideToNarrow(text::FromUtf16LeBytes(*call.requestBytes))
+                : *call.requestBytes;
+        for (const FieldMember& fed : kFieldMembers) {
+            const auto before = fieldsBefore.find(fed.field);
+            if (before == fieldsBefore.end() || before->second.empty()) continue;
+            const std::string emptyMember = std::string("\n   \"") + fed.member + "\" : \"\"";
+            if (narrow.find(emptyMember) == std::string::npos) continue;
+            if (const auto found = FirstUnrepresentable(before->second)) {
+                warnings.push_back(FieldWarning(*form::FindControl(fed.field), *found, fed.member));
+            }
+        }
+    }
+    if (entry.width == paylib::TextWidth::Narrow && call.answerBytes &&
+        !call.answerBytes->empty() && text::NarrowToWide(*call.answerBytes).empty()) {
+        const auto invalid = FirstInvalidByte(*call.answerBytes);
+        warnings.push_back("the answer is not valid code page 936 text at byte " +
+                           WithThousands(invalid.value_or(0)) + ", so the output box is empty");
+    }
+    return warnings;
+}
+
+}  // namespace tavo::record

@@ -1,0 +1,62 @@
+// The recording decorator.
+#include "RecordingLibrary.h"
+
+#include <string_view>
+
+#include "TextConversion.h"
+
+namespace tavo::record {
+
+namespace {
+
+template <typename Call>
+auto Timed(std::chrono::microseconds& total, Call&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = call();
+    total += std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    return answer;
+}
+
+// An entry that could not be called was never handed the request, and the
+// time spent finding that out is not the library's.
+template <typename Answer>
+void NoteAnswer(CallRecord& record, const Answer& answer, std::optional<std::string> bytes,
+                std::chrono::microseconds before) {
+    if (!answer.called()) {
+        record.requestBytes.reset();
+        record.timeInLibrary = before;
+        return;
+    }
+    record.called = true;
+    record.answerBytes = std::move(bytes);
+}
+
+}  // namespace
+
+paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
+                                              const paylib::WideChar* request) {
+    const auto before = m_record.timeInLibrary;
+    if (request != nullptr) {
+        m_record.requestBytes = text::ToUtf16LeBytes(paylib::AsChar16(request));
+    }
+    const paylib::WideAnswer answer =
+        Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
+    std::optional<std::string> bytes;
+    if (answer.text != nullptr) bytes = text::ToUtf16LeBytes(paylib::AsChar16(answer.text));
+    NoteAnswer(m_record, answer, std::move(bytes), before);
+    return answer;
+}
+
+paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const char* request) {
+    const auto before = m_record.timeInLibrary;
+    if (request != nullptr) m_record.requestBytes = std::string(request);
+    const paylib::NarrowAnswer answer =
+        Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
+    std::optional<std::string> bytes;
+    if (answer.text != nullptr) bytes = std::string(answer.text);
+    NoteAnswer(m_record, answer, std::move(bytes), before);
+    return answer;
+}
+
+}  // namespace tavo::record

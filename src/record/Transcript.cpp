@@ -1,0 +1,78 @@
+// Writing transcript lines.
+#include "Transcript.h"
+
+#include <json/writer.h>
+
+#include "Base64.h"
+#include "TextConversion.h"
+
+namespace tavo::record {
+
+namespace {
+
+std::string MaskedRequest(const SecretMasker& masker, const std::string& bytes,
+                          paylib::TextWidth width) {
+    if (width == paylib::TextWidth::Narrow) return masker.maskRequest(bytes);
+    return text::ToUtf16LeBytes(masker.maskRequest(text::FromUtf16LeBytes(bytes)));
+}
+
+std::string MaskedAnswer(const SecretMasker& masker, const std::string& bytes,
+                         paylib::TextWidth width) {
+    if (width == paylib::TextWidth::Narrow) return masker.maskNarrow(bytes);
+    return text::ToUtf16LeBytes(masker.maskWide(text::FromUtf16LeBytes(bytes)));
+}
+
+}  // namespace
+
+std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names) {
+    const paylib::EntryInfo& entry = paylib::InfoOf(press.command->entry);
+    const SecretMasker& masker = press.masker;
+    Json::Value line(Json::objectValue);
+    line["command"] = std::string(press.command->caption);
+    line["ordinal"] = entry.ordinal;
+    line["called"] = press.call.called;
+    if (entry.argument == paylib::Argument::Request) {
+        line["requestEncoding"] = entry.width == paylib::TextWidth::Utf16 ? "utf-16le" : "cp936";
+    } else {
+        line["requestEncoding"] = Json::Value::null;
+    }
+    line["request"] = press.call.requestBytes ? Json::Value(EncodeBase64(MaskedRequest(
+                                                    masker, *press.call.requestBytes, entry.width)))
+                                              : Json::Value::null;
+    const std::u16string answer = masker.maskWide(press.answerText);
+    line["answer"] = EncodeBase64(text::ToUtf16LeBytes(answer));
+    line["answerText"] = text::Utf16ToUtf8(answer);
+    line["answerBytes"] =
+        press.call.answerBytes
+            ? Json::Value(EncodeBase64(MaskedAnswer(masker, *press.call.answerBytes, entry.width)))
+            : Json::Value::null;
+    line["merchantOrderNo"] = text::Utf16ToUtf8(masker.maskWide(press.merchantOrderNo));
+    Json::Value& messageBoxes = line["messageBoxes"] = Json::Value(Json::arrayValue);
+    for (const std::u16string& box : press.messageBoxes)
+        messageBoxes.append(text::Utf16ToUtf8(masker.maskWide(box)));
+    Json::Value& warnings = line["warnings"] = Json::Value(Json::arrayValue);
+    for (const std::string& warning : press.warnings) warnings.append(warning);
+    line["micros"] = static_cast<Json::Int64>(press.call.timeInLibrary.count());
+    if (names) {
+        line["scenario"] = names->scenario;
+        line["step"] = names->step;
+    }
+
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, line) + "\n";
+}
+
+TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {
+    m_file.open(path, std::ios::binary | std::ios::app);
+    return m_file.is_open() ? Opened::Yes : Opened::No;
+}
+
+void TranscriptFile::write(const PressRecord& press, const std::optional<StepNames>& names) {
+    if (!m_file.is_open()) return;
+    m_file << TranscriptLine(press, names);
+    m_file.flush();
+}
+
+}  // namespace tavo::record

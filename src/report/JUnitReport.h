@@ -1,0 +1,36 @@
+// A test report in the JUnit XML form that CI servers read: suites of cases,
+// each passed, failed or skipped, with what it printed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavo::report {
+
+struct CaseFailure {
+    std::string message;  // one line
+    std::string details;  // the expected and actual values, one per line
+};
+
+enum class CaseOutcome { Passed, Failed, Skipped };
+
+struct TestCase {
+    std::string name;
+    std::string className;
+    double seconds = 0;
+    CaseOutcome outcome = CaseOutcome::Passed;
+    std::optional<CaseFailure> failure;  // set when the case failed
+    std::string systemOut;
+};
+
+struct TestSuite {
+    std::string name;
+    std::vector<TestCase> cases;
+};
+
+// The whole document, UTF-8, every text escaped; characters that XML 1.0
+// cannot hold become U+FFFD.
+std::string WriteJUnitXml(const std::vector<TestSuite>& suites);
+
+}  // namespace tavo::report
