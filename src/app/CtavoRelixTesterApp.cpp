@@ -49,9 +49,21 @@ BOOL CtavoRelixTesterApp::InitInstance() {
         std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": " << problem << "\n";
     }
     startup::LoadedPaymentLibrary library(settings.libraryPath);
-    request::SystemClock clock;
+    request::SystemClock systemClock;
+    request::DistinctMillisecondClock clock(systemClock);
 
-    ui::CtavoRelixTesterDlg dlg(library.library(), clock, settings.initialTexts);
+    // With the transcript setting, every press is recorded as the runner records it.
+    record::PressRecorder recorder(library.library(), record::SecretDisplay::Masked);
+    record::TranscriptFile transcript;
+    if (settings.transcriptPath &&
+        transcript.open(*settings.transcriptPath) == record::TranscriptFile::Opened::No) {
+        const std::u8string path = settings.transcriptPath->u8string();
+        std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": cannot open the transcript "
+                  << std::string(path.begin(), path.end()) << "\n";
+    }
+
+    ui::CtavoRelixTesterDlg dlg(recorder.library(), clock, settings.initialTexts);
+    if (transcript.isOpen()) dlg.recordPresses(recorder, transcript);
     m_pMainWnd = &dlg;
     dlg.DoModal();  // which button closed it makes no difference
     m_pMainWnd = nullptr;

@@ -57,7 +57,7 @@ std::string Escaped(const std::string& text, Context context = Context::Attribut
             out += "&gt;";
         } else if (c == '"' && context == Context::Attribute) {
             out += "&quot;";
-        } else if (c == '\r' || (c < 0x20 && c != '\n' && context == Context::Attribute)) {
+        } else if (c == '\r' || (c < 0x20 && context == Context::Attribute)) {
             // Kept as they are, where a parser would turn them into spaces or line feeds.
             out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
         } else {

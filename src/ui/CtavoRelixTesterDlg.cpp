@@ -2,6 +2,8 @@
 // command dispatch.
 #include "CtavoRelixTesterDlg.h"
 
+#include <utility>
+
 #include "CAboutDlg.h"
 #include "ControlIds.h"
 #include "ShellSupport.h"
@@ -105,7 +107,12 @@ HCURSOR CtavoRelixTesterDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_h
 void CtavoRelixTesterDlg::OnCommandButton(UINT nID) {
     if (const operations::CommandInfo* command =
             operations::FindCommandByButtonId(static_cast<int>(nID))) {
+        if (m_recorder == nullptr) return (m_commands.*(command->run))();
+        m_pressMessageBoxes.clear();
+        m_recorder->begin(*this);
         (m_commands.*(command->run))();
+        m_transcript->write(
+            m_recorder->finish(*command, *this, std::exchange(m_pressMessageBoxes, {})));
     }
 }
 
@@ -139,6 +146,7 @@ void CtavoRelixTesterDlg::CheckDlgButton(int id, unsigned state) {
 
 int CtavoRelixTesterDlg::AfxMessageBox(const std::u16string& text, unsigned type,
                                        unsigned helpContext) {
+    if (m_recorder != nullptr) m_pressMessageBoxes.push_back(text);
     return framework::AfxMessageBox(text, type, helpContext);
 }
 

@@ -9,9 +9,11 @@
 #include "DialogEx.h"
 #include "FormInitialisation.h"
 #include "PaymentLibrary.h"
+#include "PressRecorder.h"
 #include "Resource.h"
 #include "TesterCommands.h"
 #include "TesterForm.h"
+#include "Transcript.h"
 
 namespace tavo::ui {
 
@@ -35,6 +37,13 @@ class CtavoRelixTesterDlg : public framework::CDialogEx, public form::TesterForm
     void CheckDlgButton(int id, unsigned state) override;
     int AfxMessageBox(const std::u16string& text, unsigned type, unsigned helpContext) override;
 
+    // Records every press in the transcript. The dialog's library must be the
+    // recorder's; both must outlive the dialog.
+    void recordPresses(record::PressRecorder& recorder, record::TranscriptFile& transcript) {
+        m_recorder = &recorder;
+        m_transcript = &transcript;
+    }
+
     [[nodiscard]] const framework::MessageMap* GetMessageMap() const override;
     framework::BOOL PreTranslateMessage(framework::MSG* pMsg) override;
 
@@ -49,6 +58,9 @@ class CtavoRelixTesterDlg : public framework::CDialogEx, public form::TesterForm
     framework::HICON m_hIcon;
     form::InitialFieldTexts m_initialTexts;
     operations::TesterCommands m_commands;
+    record::PressRecorder* m_recorder = nullptr;
+    record::TranscriptFile* m_transcript = nullptr;
+    std::vector<std::u16string> m_pressMessageBoxes;  // shown during the press being recorded
 };
 
 }  // namespace tavo::ui

@@ -1,103 +1,15 @@
 // The runner end to end on the stand-in library: options, errors, the
 // transcript, masking, canned answers.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
-#include <cstdlib>
-#include <sstream>
+#include <set>
 
-#include "Runner.h"
-#include "TestFiles.h"
+#include "RunnerFixture.h"
 #include "TextConversion.h"
 
 namespace {
 
-using tavo::test_support::ReadFileBytes;
-using tavo::test_support::TemporaryFolder;
-
-const std::string kStandIn = tavo::test_support::BuildTreePath(TAVO_STANDIN_LIBRARY).string();
-
-void SetEnvironment(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-void ClearEnvironment(const char* name) {
-#if defined(_WIN32)
-    _putenv_s(name, "");
-#else
-    unsetenv(name);
-#endif
-}
-
-const std::string kDevKey = "A7C3E19B5D28F04A6B9E3C71D5F0824E";
-
-std::string DecodeBase64(const std::string& text) {
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        buffer = buffer << 6 | static_cast<unsigned>(alphabet.find(c));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += static_cast<char>(buffer >> bits & 0xFF);
-        }
-    }
-    return bytes;
-}
-
-std::vector<Json::Value> TranscriptLines(const std::filesystem::path& path) {
-    std::vector<Json::Value> lines;
-    std::istringstream file(ReadFileBytes(path));
-    std::string line;
-    while (std::getline(file, line)) {
-        Json::Value value;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        EXPECT_TRUE(Json::Reader().parse(line, value)) << line;
-#pragma GCC diagnostic pop
-        lines.push_back(value);
-    }
-    return lines;
-}
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class Runner : public ::testing::Test {
-  protected:
-    Runner() {
-        m_folder.write("bin/tavoRelixTester.json",
-                       "{\"paymentCode\": \"908172\", \"devKey\": \"" + kDevKey + "\"}");
-        ClearEnvironment("TAVORELIX_SIM_ANSWERS");
-    }
-    ~Runner() override { ClearEnvironment("TAVORELIX_SIM_ANSWERS"); }
-
-    RunResult run(std::vector<std::string> args, bool withLibrary = true) {
-        if (withLibrary) args.insert(args.begin(), {"--library", kStandIn});
-        tavo::settings::SettingsSources sources;
-        sources.installedFile = m_folder.path() / "bin" / "tavoRelixTester.json";
-        sources.userFile = m_folder.path() / "user" / "settings.json";
-        sources.environment = [](const char*) { return std::optional<std::string>(); };
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = tavo::cli::RunTesterCli(args, sources, out, err);
-        return {status, out.str(), err.str()};
-    }
-
-    std::filesystem::path transcript() const { return m_folder.path() / "t.jsonl"; }
-
-    TemporaryFolder m_folder;
-};
+using namespace tavo::test_support;
 
 TEST_F(Runner, RecordsTheWorkedExampleExactly) {
     const RunResult result =
@@ -139,7 +51,22 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
         EXPECT_EQ(line["messageBoxes"], Json::Value(Json::arrayValue));
         EXPECT_TRUE(line["micros"].isIntegral());
         EXPECT_FALSE(DecodeBase64(line["answer"].asString()).empty());
+        EXPECT_EQ(line["called"], true);
+        EXPECT_EQ(line["warnings"], Json::Value(Json::arrayValue));
+        EXPECT_FALSE(line.isMember("scenario"));
+        EXPECT_EQ(
+            DecodeBase64(line["answer"].asString()),
+            tavo::text::ToUtf16LeBytes(*tavo::text::Utf8ToUtf16(line["answerText"].asString())));
+        EXPECT_NE(result.out.find(line["answerText"].asString()), std::string::npos);
     }
+    // The exact bytes the library returned: UTF-16LE from the wide entry,
+    // code page 936 from the narrow one.
+    const std::u16string wideAnswer = *tavo::text::Utf8ToUtf16(lines[0]["answerText"].asString());
+    EXPECT_EQ(DecodeBase64(lines[0]["answerBytes"].asString()),
+              tavo::text::ToUtf16LeBytes(wideAnswer));
+    const std::u16string narrowAnswer = *tavo::text::Utf8ToUtf16(lines[1]["answerText"].asString());
+    EXPECT_EQ(DecodeBase64(lines[1]["answerBytes"].asString()),
+              tavo::text::WideToNarrow(narrowAnswer));
     // What is printed is the output box after each press, as UTF-8, with a line feed.
     EXPECT_NE(result.out.find("\"entry\" : \"merchantScanPay\""), std::string::npos);
     EXPECT_NE(result.out.find("\"entry\" : \"merchantScanPaySyncA\""), std::string::npos);
@@ -180,9 +107,10 @@ TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
         {{"1"}, "unknown command \"1\""},
         {{}, "no command given"},
         {{"--set", "9999=x", "getVersion"},
-         "--set: unknown field id \"9999\"; the fields are 1005, 1006"},
-        {{"--set", "1015=x", "getVersion"}, "unknown field id \"1015\""},
-        {{"--set", "1018", "getVersion"}, "--set wants ID=TEXT"},
+         "--set: unknown field \"9999\"; the fields are 1005 (output), 1006 (paymentCode)"},
+        {{"--set", "1015=x", "getVersion"}, "unknown field \"1015\""},
+        {{"--set", "WXPay=x", "getVersion"}, "unknown field \"WXPay\""},
+        {{"--set", "1018", "getVersion"}, "--set wants FIELD=TEXT"},
         {{"--set", "1018=\xC3(", "getVersion"}, "--set 1018: the text is not valid UTF-8"},
         {{"--set-file", "1018=/no/such/file", "getVersion"},
          "--set-file 1018: cannot read \"/no/such/file\""},
@@ -191,6 +119,12 @@ TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
         {{"--pay-type", "wxpay", "getVersion"}, "--pay-type wants WXPay, ALIPay, YLPay or none"},
         {{"--auto-sn", "yes", "getVersion"}, "--auto-sn wants on or off"},
         {{"getVersion", "--clock"}, "--clock wants a value"},
+        {{"--show-secrets=1", "getVersion"}, "--show-secrets takes no value"},
+        {{"--bail=yes", "getVersion"}, "--bail takes no value"},
+        {{"--data", "rows.csv", "getVersion"}, "--data needs a --scenario"},
+        {{"--junit", "report.xml", "getVersion"}, "--junit needs a --scenario"},
+        {{"--bail", "getVersion"}, "--bail needs a --scenario"},
+        {{"--scenario", "s.json", "getVersion"}, "give either commands or --scenario"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -208,7 +142,10 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
              "1018=" + file.string(), "--set", "1030=my serial", "--auto-sn", "off", "--pay-type",
              "none", "--set", "1007=", "1028"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "message box: pay type not supported.\n");
+    EXPECT_EQ(result.err,
+              "message box: pay type not supported.\n"
+              "warning: field 1018 holds U+FEFF at character 1, which code page 936 cannot "
+              "represent, so orderTitle is sent as an empty text\n");
     const auto lines = TranscriptLines(transcript());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["command"], "customerScanPaySyncA");
@@ -276,6 +213,134 @@ TEST_F(Runner, HelpDocumentsTheOptions) {
                                "--clock", "--transcript", "--show-secrets"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(Runner, FieldsMayBeNamedInsteadOfNumbered) {
+    const RunResult result = run({"--show-secrets", "--transcript", transcript().string(), "--set",
+                                  "paymentAmount=7", "--set", "merchantTradeSN=own serial",
+                                  "--auto-sn", "off", "--set", "1014=9", "merchantScanPaySyncA"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string request =
+        DecodeBase64(TranscriptLines(transcript())[0]["request"].asString());
+    EXPECT_NE(request.find("\"paymentAmount\" : \"7\""), std::string::npos);
+    EXPECT_NE(request.find("\"orderAmount\" : \"9\""), std::string::npos);
+    EXPECT_NE(request.find("\"merchantTradeSN\" : \"own serial\""), std::string::npos);
+}
+
+TEST_F(Runner, AnEntryThatCannotBeCalledRecordsNoRequestAndNoTime) {
+    const RunResult result =
+        run({"--library", tavo::test_support::BuildTreePath(TAVO_PARTIAL_LIBRARY).string(),
+             "--transcript", transcript().string(), "revokeA", "getVersionA"},
+            false);
+    const auto lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line["command"].asString());
+        const bool called = line["command"] == "getVersionA";
+        ASSERT_EQ(line["called"], called);
+        if (called) continue;
+        EXPECT_TRUE(line["request"].isNull());
+        EXPECT_TRUE(line["answerBytes"].isNull());
+        EXPECT_EQ(line["micros"], 0);
+        EXPECT_EQ(line["requestEncoding"], "cp936");
+        EXPECT_NE(line["answerText"].asString().find("cannot be called"), std::string::npos);
+    }
+}
+
+TEST_F(Runner, SecretsAreMaskedInTheirOwnMembersAndLongOnesEverywhere) {
+    // A payment amount equal to the payment code stays as it is in the request.
+    const RunResult result =
+        run({"--transcript", transcript().string(), "--set", "1007=908172", "--set", "1014=908172",
+             "merchantScanPaySyncA", "merchantScanPay"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string narrow = DecodeBase64(lines[0]["request"].asString());
+    EXPECT_NE(narrow.find("\"paymentAmount\" : \"908172\""), std::string::npos) << narrow;
+    EXPECT_NE(narrow.find("\"paymentCode\" : \"******\""), std::string::npos) << narrow;
+    EXPECT_NE(narrow.find("\"devKey\" : \"" + std::string(32, '*') + "\""), std::string::npos);
+    const std::string wide = DecodeBase64(lines[1]["request"].asString());
+    EXPECT_NE(wide.find(tavo::text::ToUtf16LeBytes(u"\"paymentCode\" : \"******\"")),
+              std::string::npos);
+    EXPECT_NE(wide.find(tavo::text::ToUtf16LeBytes(u"\"paymentAmount\" : \"908172\"")),
+              std::string::npos);
+    // Six characters and more are masked elsewhere too: the answer echoes the amount.
+    EXPECT_EQ(lines[0]["answerText"].asString().find("908172"), std::string::npos);
+    EXPECT_EQ(result.out.find("908172"), std::string::npos);
+    EXPECT_EQ(result.err.find("shorter than"), std::string::npos);
+}
+
+TEST_F(Runner, AShortPaymentCodeIsMaskedInItsMemberOnlyAndSaidSoOnce) {
+    m_folder.write("bin/tavoRelixTester.json",
+                   "{\"paymentCode\": \"1\", \"devKey\": \"" + kDevKey + "\"}");
+    const RunResult result = run({"--transcript", transcript().string(), "--clock",
+                                  "1505721611.111", "merchantScanPaySyncA", "orderQueryA"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string told =
+        "tavoRelixCli: the payment code is shorter than 6 characters, so it is masked in its own "
+        "request members only\n";
+    EXPECT_NE(result.err.find(told), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(told, result.err.find(told) + 1), std::string::npos);
+    const auto lines = TranscriptLines(transcript());
+    const std::string request = DecodeBase64(lines[0]["request"].asString());
+    EXPECT_NE(request.find("\"paymentCode\" : \"*\""), std::string::npos) << request;
+    EXPECT_NE(request.find("\"merchantTradeSN\" : \"9500726821505721611111\""), std::string::npos);
+    EXPECT_EQ(lines[0]["merchantOrderNo"], "9500726821505721611111");
+}
+
+TEST_F(Runner, WarnsOfTextLostInConversion) {
+    const RunResult result = run({"--show-secrets", "--transcript", transcript().string(), "--set",
+                                  "1018=abcdefghijk\xF0\x9F\x98\x80", "--set",
+                                  "1013=key\xF0\x9F\x98\x80", "merchantScanPay"});
+    const std::string title =
+        "field 1018 holds U+1F600 at character 12, which code page 936 cannot represent, so "
+        "orderTitle is sent as an empty text";
+    const std::string key =
+        "field 1013 holds a character at character 4, which code page 936 cannot represent, so "
+        "devKey is sent as an empty text";
+    EXPECT_NE(result.err.find("warning: " + title + "\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("warning: " + key + "\n"), std::string::npos) << result.err;
+    const auto lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["warnings"].size(), 2u);
+
+    SetEnvironment("TAVORELIX_SIM_FAULT_BAD_TEXT", "1");
+    const RunResult bad = run({"--transcript", transcript().string(), "orderQueryA"});
+    ClearEnvironment("TAVORELIX_SIM_FAULT_BAD_TEXT");
+    const auto all = TranscriptLines(transcript());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]["answerText"], "");
+    const std::string answer = DecodeBase64(all[1]["answerBytes"].asString());
+    const std::size_t at = answer.find("\x81\x7F\xFF");
+    ASSERT_NE(at, std::string::npos);
+    std::string offset = std::to_string(at);
+    if (offset.size() > 3) offset.insert(offset.size() - 3, ",");
+    const std::string told = "the answer is not valid code page 936 text at byte " + offset +
+                             ", so the output box is empty";
+    EXPECT_EQ(all[1]["warnings"][0], told);
+    EXPECT_NE(bad.err.find("warning: " + told), std::string::npos) << bad.err;
+}
+
+TEST_F(Runner, BackToBackPressesOnTheSystemClockNeverShareASerialNumber) {
+    const RunResult result =
+        run({"--transcript", transcript().string(), "merchantScanPaySyncA", "merchantScanPaySyncA",
+             "merchantScanPaySyncA", "merchantScanPaySyncA", "merchantScanPaySyncA"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::set<std::string> serials;
+    for (const auto& line : TranscriptLines(transcript())) {
+        serials.insert(line["merchantOrderNo"].asString());
+        EXPECT_EQ(line["answerText"].asString().find("1004"), std::string::npos);
+    }
+    EXPECT_EQ(serials.size(), 5u);
+}
+
+TEST_F(Runner, TheTranscriptSettingNamesTheDefaultTranscript) {
+    m_folder.write("user/settings.json", "{\"transcript\": \"from-settings.jsonl\"}");
+    const RunResult result = run({"getVersion"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = TranscriptLines(m_folder.path() / "user" / "from-settings.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["command"], "getVersion");
 }
 
 }  // namespace

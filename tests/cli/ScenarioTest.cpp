@@ -1,0 +1,297 @@
+// Scenario runs: expectations of each kind, captures, retries, data files,
+// --bail, the reports, and every way a scenario file can be wrong.
+#include <gtest/gtest.h>
+
+#include "RunnerFixture.h"
+#include "TextConversion.h"
+
+namespace {
+
+using namespace tavo::test_support;
+
+class Scenarios : public Runner {
+  protected:
+    std::string write(const std::string& name, const std::string& text) {
+        return m_folder.write(name, text).string();
+    }
+    // A scenario of one step pressing orderQueryA, which answers the canned text.
+    RunResult expectOnCannedAnswer(const std::string& answer, const std::string& expect) {
+        m_folder.write("answers/orderQueryA.answer", answer);
+        SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+        const std::string file = write(
+            "s.json", R"({"name": "canned", "steps": [{"name": "query", "press": "orderQueryA",
+                "expect": )" +
+                          expect + "}]}");
+        return run({"--scenario", file});
+    }
+};
+
+const std::string kCanned =
+    R"({"resultCode": "0000", "n": 100, "f": 1.50, "yes": true, "none": null,)"
+    R"( "data": {"items": [{"id": "x1"}, {"id": "x2"}]}, "s": "PAID"})";
+
+TEST_F(Scenarios, EachExpectationKindHoldsOrFailsWithWhatTheAnswerHeld) {
+    struct Case {
+        const char* name;
+        std::string expect;
+        const char* failure;  // null when the expectation holds
+    };
+    const Case kCases[] = {
+        {"a string member exactly", R"({"s": "PAID"})", nullptr},
+        {"a string member differs", R"({"s": "PAI"})",
+         "s: expected \"PAI\", the answer holds \"PAID\""},
+        {"a number by its JSON text", R"({"n": "100"})", nullptr},
+        {"a number as the answer wrote it", R"({"f": "1.50"})", nullptr},
+        {"a number differently written", R"({"f": "1.5"})",
+         "f: expected \"1.5\", the answer holds 1.50"},
+        {"a boolean", R"({"yes": "true"})", nullptr},
+        {"a null", R"({"none": "null"})", nullptr},
+        {"a nested member of an array element", R"({"data.items[1].id": "x2"})", nullptr},
+        {"an element beyond the array", R"({"data.items[2].id": "x3"})",
+         "data.items[2].id: expected \"x3\", the answer holds nothing (no such member)"},
+        {"an object is no value", R"({"data": "x"})",
+         "data: expected \"x\", the answer holds an object"},
+        {"a regex match", R"({"s": {"matches": "^PA"}})", nullptr},
+        {"a regex mismatch", R"({"resultCode": {"matches": "^[1-9]"}})",
+         "resultCode: expected a match of /^[1-9]/, the answer holds \"0000\""},
+        {"present", R"({"data.items": {"present": true}})", nullptr},
+        {"present but missing", R"({"qrCode": {"present": true}})",
+         "qrCode: expected to be present, the answer holds nothing (no such member)"},
+        {"absent", R"({"qrCode": {"present": false}})", nullptr},
+        {"absent but there", R"({"n": {"present": false}})",
+         "n: expected to be absent, the answer holds 100"},
+        {"a field by id", R"({"@1007": "1"})", nullptr},
+        {"a field by name", R"({"@paymentAmount": "2"})",
+         "@paymentAmount: expected \"2\", the field holds \"1\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = expectOnCannedAnswer(kCanned, c.expect);
+        if (c.failure == nullptr) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_NE(result.err.find("passed: query (orderQueryA, "), std::string::npos);
+            EXPECT_NE(result.err.find("\n1 passed, 0 failed\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.status, 3);
+            EXPECT_NE(result.err.find("failed: query (orderQueryA, "), std::string::npos);
+            EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
+                << result.err;
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Scenarios, AnAnswerThatIsNotJsonFailsEveryPathButFieldsStillWork) {
+    const RunResult result = expectOnCannedAnswer(
+        "no json here", R"({"resultCode": "0000", "s": {"present": false}, "@1007": "1"})");
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("  resultCode: the answer is not JSON"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("  s: the answer is not JSON"), std::string::npos);
+    EXPECT_EQ(result.err.find("@1007"), std::string::npos);
+}
+
+TEST_F(Scenarios, CapturesCarryTheAnswerIntoTheFollowingSteps) {
+    const std::string file = write("capture.json", R"({
+        "fields": {"1007": "100", "orderAmount": "100"},
+        "steps": [
+          {"name": "pay", "press": "merchantScanPay",
+           "capture": {"1008": "platformOrderNo", "merchantTSN": "@1030"}},
+          {"name": "query", "press": "orderQueryA",
+           "expect": {"status": "PAID", "@1034": {"matches": "^950072682"}}},
+          {"name": "revoke", "press": "revokeA", "expect": {"status": "REVERSED"}},
+          {"name": "missing", "press": "orderQuery", "capture": {"1019": "noSuchMember"}}
+        ]})");
+    const RunResult result = run({"--transcript", transcript().string(), "--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("passed: revoke (revokeA, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("  capture 1019 from noSuchMember: the answer has no such member"),
+              std::string::npos);
+    EXPECT_NE(result.err.find("\n3 passed, 1 failed\n"), std::string::npos);
+    const auto lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["scenario"], "capture.json");  // the file's name without a "name"
+    EXPECT_EQ(lines[2]["step"], "revoke");
+}
+
+TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
+    m_folder.write("answers/orderQuery.answer",
+                   tavo::text::ToUtf16LeBytes(u"{\"status\": \"PAYING\"}"));
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+    const std::string file = write("retry.json", R"({"steps": [
+        {"name": "settles", "press": "orderQuery",
+         "retry": {"until": {"status": {"matches": "PAY"}}, "times": 5, "intervalSeconds": 0}},
+        {"name": "never", "press": "orderQuery", "expect": {"status": "PAYING"},
+         "retry": {"until": {"status": "PAID"}, "times": 3, "intervalSeconds": 0.01}}]})");
+    const RunResult result = run({"--transcript", transcript().string(), "--scenario", file});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("passed: settles"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("failed: never (orderQuery, "), std::string::npos);
+    EXPECT_NE(result.err.find("  retry: still not so after 3 presses:\n"
+                              "    status: expected \"PAID\", the answer holds \"PAYING\"\n"),
+              std::string::npos)
+        << result.err;
+    // One press for the first step, three for the second.
+    EXPECT_EQ(TranscriptLines(transcript()).size(), 4u);
+}
+
+TEST_F(Scenarios, DataRowsRunTheScenarioOncePerRow) {
+    const std::string file = write("pay.json", R"({"name": "pay", "payType": "ALIPay",
+        "steps": [{"press": "merchantScanPaySyncA", "expect": {"resultCode": "0000"}}]})");
+    const std::string data = write("rows.csv",
+                                   "\xEF\xBB\xBFpaymentAmount,1014,orderTitle\r\n"
+                                   "100,100,plain\r\n"
+                                   "5,3,\"with, comma and \"\"quote\"\"\"\r\n");
+    const std::string junit = (m_folder.path() / "report.xml").string();
+    const RunResult result = run({"--transcript", transcript().string(), "--data", data, "--junit",
+                                  junit, "--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("scenario: pay (row 1)\npassed: step 1 merchantScanPaySyncA"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("scenario: pay (row 2)\nfailed: step 1 merchantScanPaySyncA"),
+              std::string::npos);
+    EXPECT_NE(result.err.find("resultCode: expected \"0000\", the answer holds \"3009\""),
+              std::string::npos);
+    const auto lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["scenario"], "pay (row 2)");
+    const std::string request = DecodeBase64(lines[1]["request"].asString());
+    EXPECT_NE(request.find("\"orderTitle\" : \"with, comma and \\\"quote\\\"\""), std::string::npos)
+        << request;
+    EXPECT_NE(request.find("\"payType\" : \"ALIPAY\""), std::string::npos);
+    const std::string xml = ReadFileBytes(junit);
+    EXPECT_NE(xml.find("<testsuite name=\"pay (row 1)\" tests=\"1\" failures=\"0\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"pay (row 2)\" tests=\"1\" failures=\"1\""),
+              std::string::npos);
+    EXPECT_NE(xml.find("<failure message=\"resultCode: expected &quot;0000&quot;, the answer "
+                       "holds &quot;3009&quot;\""),
+              std::string::npos);
+}
+
+TEST_F(Scenarios, BailStopsAtTheFirstFailedStep) {
+    const std::string first = write("first.json", R"({"name": "first", "steps": [
+        {"name": "fails", "press": "getVersion", "expect": {"name": "nobody"}},
+        {"name": "skipped", "press": "getVersion"}]})");
+    const std::string second =
+        write("second.json", R"({"name": "second", "steps": [{"press": "getVersion"}]})");
+    const std::string junit = (m_folder.path() / "report.xml").string();
+    const RunResult bailing =
+        run({"--bail", "--junit", junit, "--scenario", first, "--scenario", second});
+    EXPECT_EQ(bailing.status, 3);
+    EXPECT_NE(bailing.err.find("\n0 passed, 1 failed\n"), std::string::npos) << bailing.err;
+    EXPECT_EQ(bailing.err.find("scenario: second"), std::string::npos);
+    const std::string xml = ReadFileBytes(junit);
+    EXPECT_NE(xml.find("<testcase name=\"skipped\" classname=\"first\" time=\"0.000\">\n"
+                       "      <skipped/>"),
+              std::string::npos)
+        << xml;
+
+    const RunResult everyStep = run({"--scenario", first, "--scenario", second});
+    EXPECT_EQ(everyStep.status, 3);
+    EXPECT_NE(everyStep.err.find("\n2 passed, 1 failed\n"), std::string::npos) << everyStep.err;
+}
+
+TEST_F(Scenarios, TheReportsMaskTheSecrets) {
+    m_folder.write("answers/orderQueryA.answer", "{\"echo\": \"" + kDevKey + "\"}");
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+    const std::string file = write("s.json", R"({"steps": [{"name": "echo", "press": "orderQueryA",
+        "expect": {"echo": "A7C3E19B5D28F04A6B9E3C71D5F0824E!"}}]})");
+    const std::string junit = (m_folder.path() / "report.xml").string();
+    const RunResult result = run({"--junit", junit, "--scenario", file});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err.find("A7C3E19B"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("echo: expected \"" + std::string(32, '*') + "!\""),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFileBytes(junit).find("A7C3E19B"), std::string::npos);
+}
+
+TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string told;  // after "FILE:"
+    };
+    const Case kCases[] = {
+        {"not JSON", "{\n  \"steps\": [\n  }", "3: "},
+        {"text after the object", "{\"steps\": [{\"wait\": 0}]}\n// fine\nmore", "3: text after"},
+        {"an unknown member", "{\n\"steps\": [],\n\"stepz\": 1}",
+         "3: unknown member \"stepz\" in the scenario; the members are name, fields"},
+        {"no steps", "{\"name\": \"x\"}", "1: the scenario has no \"steps\""},
+        {"steps of a wrong type", "{\"steps\": {}}", "1: \"steps\" must be an array of steps"},
+        {"an unknown step member",
+         "{\"steps\": [\n{\"press\": \"getVersion\",\n \"expected\": {}}]}",
+         "3: unknown member \"expected\" in step 1"},
+        {"an unknown command", "{\"steps\": [{\"press\": \"payNow\"}]}",
+         "1: unknown command \"payNow\"; the commands are getVersion (1004)"},
+        {"an unknown field", "{\"fields\": {\"amount\": \"1\"}, \"steps\": [{\"wait\": 0}]}",
+         "1: unknown field \"amount\"; the fields are 1005 (output)"},
+        {"a field that is not text", "{\"fields\": {\"1007\": 5}, \"steps\": [{\"wait\": 0}]}",
+         "1: field \"1007\" must be a string"},
+        {"an invalid regex",
+         "{\"steps\": [{\"press\": \"getVersion\",\n\"expect\": {\"a\": {\"matches\": \"(\"}}}]}",
+         "2: an invalid regex /(/ in the expectation \"a\""},
+        {"an expectation of a wrong shape",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": 5}}]}",
+         "1: the expectation \"a\" must be a string, {\"matches\": \"REGEX\"} or"},
+        {"a bad path", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a..b\": \"1\"}}]}",
+         "1: the path \"a..b\" has an empty member name"},
+        {"a bad index", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a[x]\": \"1\"}}]}",
+         "1: the path \"a[x]\" has an index that is not [N]"},
+        {"a capture into no field",
+         "{\"steps\": [{\"press\": \"getVersion\", \"capture\": {\"9999\": \"a\"}}]}",
+         "1: unknown field \"9999\""},
+        {"a retry without a press", "{\"steps\": [{\"retry\": {\"until\": {}}}]}",
+         "1: \"retry\" needs a \"press\" to repeat"},
+        {"a retry of no times",
+         "{\"steps\": [{\"press\": \"getVersion\", \"retry\": {\"until\": {}, \"times\": 0}}]}",
+         "1: \"times\" must be a whole number from 1 to 100000"},
+        {"a negative wait", "{\"steps\": [{\"wait\": -1}]}",
+         "1: \"wait\" must be a number of seconds from 0 to 86400"},
+        {"a wrong pay type", "{\"payType\": \"wxpay\", \"steps\": [{\"wait\": 0}]}",
+         "1: \"payType\" wants WXPay, ALIPay, YLPay or none"},
+        {"checks without a press", "{\"steps\": [{\"expect\": {\"resultCode\": \"0000\"}}]}",
+         "1: step 1 checks an answer but has no \"press\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string good = write("good.json", "{\"steps\": [{\"press\": \"getVersion\"}]}");
+        const std::string bad = write("bad.json", c.text);
+        const RunResult result =
+            run({"--transcript", transcript().string(), "--scenario", good, "--scenario", bad});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("tavoRelixCli: " + bad + ":" + c.told), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(std::filesystem::exists(transcript()));
+    }
+}
+
+TEST_F(Scenarios, AMalformedDataFileIsAUsageError) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string told;
+    };
+    const Case kCases[] = {
+        {"an unknown header field", "1007,price\n1,2\n",
+         "1: unknown field \"price\" in the header"},
+        {"a short row", "1007,1014\n1,2\n3\n", "3: the row has 1 values and the header 2 fields"},
+        {"an open quote", "1007\n\"1\n", "2: a quoted value is never closed"},
+        {"no rows", "1007\n", "1: a header and no rows"},
+    };
+    const std::string scenario = write("s.json", "{\"steps\": [{\"press\": \"getVersion\"}]}");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = write("rows.csv", c.text);
+        const RunResult result = run({"--data", data, "--scenario", scenario});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(data + ":" + c.told), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+}  // namespace
