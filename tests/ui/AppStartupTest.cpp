@@ -2,9 +2,12 @@
 // modally and the clean-up, as the program runs it.
 #include <gtest/gtest.h>
 
+#include <json/reader.h>
+
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <sstream>
 
 #include "ControlIds.h"
 #include "CtavoRelixTesterApp.h"
@@ -57,6 +60,50 @@ TEST(AppStartup, RunsTheWindowEvenWhenTheLibraryCannotBeLoadedAndReturnsFalse) {
 
     unsetenv("TAVORELIX_LIBRARY");
     unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(AppStartup, TheTranscriptSettingRecordsEveryPressAsTheRunnerDoes) {
+    const test_support::TemporaryFolder folder;
+    const std::filesystem::path transcript = folder.path() / "window.jsonl";
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("TAVORELIX_TRANSCRIPT", transcript.c_str(), 1);
+    setenv("TAVORELIX_SIM_DB", ":memory:", 1);
+    unsetenv("TAVORELIX_PAYMENT_CODE");
+
+    app::CtavoRelixTesterApp app;
+    WhenShown([] { return QApplication::activeModalWidget(); },
+              [&](QWidget* widget) {
+                  auto* window = dynamic_cast<framework::qt::QtDialogWindow*>(widget);
+                  ASSERT_NE(window, nullptr);
+                  QTest::mouseClick(window->Control(id::kMerchantScanPay), Qt::LeftButton);
+                  QTest::mouseClick(window->Control(id::kAliPay), Qt::LeftButton);
+                  QTest::mouseClick(window->Control(id::kOrderQueryA), Qt::LeftButton);
+                  QTest::mouseClick(window->Control(id::kCancel), Qt::LeftButton);
+              },
+              "the main window");
+    EXPECT_FALSE(app.InitInstance());
+    unsetenv("TAVORELIX_TRANSCRIPT");
+    unsetenv("TAVORELIX_SIM_DB");
+    unsetenv("XDG_CONFIG_HOME");
+
+    const std::string written = test_support::ReadFileBytes(transcript);
+    std::istringstream lines(written);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(lines, line);) {
+        Json::Value value;
+        std::istringstream lineStream(line);
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), lineStream, &value, &errors))
+            << line;
+        commands.push_back(value["command"].asString());
+        EXPECT_EQ(value["called"], true);
+        EXPECT_EQ(value["answer"].asString().empty(), false);
+        EXPECT_NE(value["answerText"].asString().find("\"resultCode\""), std::string::npos);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"merchantScanPay", "orderQueryA"}));
+    // The shipped device key and payment code never reach the file.
+    EXPECT_EQ(written.find("908172"), std::string::npos);
+    EXPECT_EQ(written.find("A7C3E19B"), std::string::npos);
 }
 
 }  // namespace
