@@ -209,8 +209,9 @@ TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
 TEST_F(Runner, HelpDocumentsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--library", "--set", "--set-file", "--pay-type", "--auto-sn",
-                               "--clock", "--transcript", "--show-secrets"}) {
+    for (const char* option :
+         {"--library", "--set", "--set-file", "--pay-type", "--auto-sn", "--clock", "--transcript",
+          "--show-secrets", "--scenario", "--data", "--bail", "--junit"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }
