@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "RequestDocument.h"
 #include "StyledWriter.h"
@@ -49,13 +50,32 @@ std::size_t CharacterCount(const std::u16string& text) {
     }));
 }
 
+// Boyer-Moore-Horspool skips most of a long text without comparing every
+// unit, so a text that holds no secret, the common case, costs little.
 template <typename String>
 String ReplaceAll(String text, const String& pattern, const String& mask) {
-    for (std::size_t at = text.find(pattern); at != String::npos;
-         at = text.find(pattern, at + mask.size())) {
-        text.replace(at, pattern.size(), mask);
+    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    auto found = std::search(text.begin(), text.end(), searcher);
+    if (found == text.end()) return text;
+    if (mask.size() == pattern.size()) {
+        // One star per unit: masked where it stands, with no copy of the text.
+        while (found != text.end()) {
+            found = std::copy(mask.begin(), mask.end(), found);
+            found = std::search(found, text.end(), searcher);
+        }
+        return text;
     }
-    return text;
+    String masked;
+    masked.reserve(text.size());
+    auto from = text.begin();
+    while (found != text.end()) {
+        masked.append(from, found);
+        masked += mask;
+        from = found + static_cast<std::ptrdiff_t>(pattern.size());
+        found = std::search(from, text.end(), searcher);
+    }
+    masked.append(from, text.end());
+    return masked;
 }
 
 // The text between the quotes of a quoted JSON string.
@@ -89,8 +109,12 @@ SecretMasker::SecretMasker(const SecretTexts& secrets, SecretDisplay display) {
     const auto longestFirst = [](const auto& a, const auto& b) {
         return a.text.size() > b.text.size();
     };
+    const auto same = [](const auto& a, const auto& b) { return a.text == b.text; };
     std::stable_sort(m_wide.begin(), m_wide.end(), longestFirst);
     std::stable_sort(m_narrow.begin(), m_narrow.end(), longestFirst);
+    // A secret with nothing to escape is its own quoted form: one pass for both.
+    m_wide.erase(std::unique(m_wide.begin(), m_wide.end(), same), m_wide.end());
+    m_narrow.erase(std::unique(m_narrow.begin(), m_narrow.end(), same), m_narrow.end());
 }
 
 std::string SecretMasker::maskRequest(std::string narrow) const {
@@ -98,7 +122,22 @@ std::string SecretMasker::maskRequest(std::string narrow) const {
 }
 
 std::u16string SecretMasker::maskRequest(std::u16string wide) const {
-    return m_maskMembers ? MaskMembers(std::move(wide)) : wide;
+    if (!m_maskMembers) return wide;
+    // A UTF-16 request is its narrow text widened, character for character.
+    // The members are found in the narrow text, where the writer laid them
+    // out: read as UTF-16, a character whose trail byte is a backslash would
+    // swallow the escape after it and move the value's end.
+    const std::string narrow = text::WideToNarrow(wide);
+    if (narrow.empty()) return MaskMembers(std::move(wide));
+    const std::string masked = MaskMembers(narrow);
+    std::size_t unit = 0;
+    for (std::size_t at = 0; at < narrow.size() && unit < wide.size(); ++unit) {
+        const auto lead = static_cast<unsigned char>(narrow[at]);
+        const std::size_t length = lead >= 0x81 && lead <= 0xFE && at + 1 < narrow.size() ? 2 : 1;
+        if (masked.compare(at, length, narrow, at, length) != 0) wide[unit] = u'*';
+        at += length;
+    }
+    return wide;
 }
 
 std::u16string SecretMasker::maskWide(std::u16string text) const {
