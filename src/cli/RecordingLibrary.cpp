@@ -10,11 +10,12 @@ namespace tavo::cli {
 namespace {
 
 template <typename Call>
-auto Timed(std::chrono::microseconds& total, Call&& call) {
+auto Timed(CallRecord& record, Call&& call) {
     const auto start = std::chrono::steady_clock::now();
     auto answer = call();
-    total += std::chrono::duration_cast<std::chrono::microseconds>(
+    record.timeInLibrary += std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
+    if (!answer.fault.empty()) record.fault = answer.fault;
     return answer;
 }
 
@@ -25,12 +26,12 @@ paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
     if (request != nullptr) {
         m_record.requestBytes = text::ToUtf16LeBytes(paylib::AsChar16(request));
     }
-    return Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
+    return Timed(m_record, [&] { return m_inner.callWide(entry, request); });
 }
 
 paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const char* request) {
     if (request != nullptr) m_record.requestBytes = std::string(request);
-    return Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
+    return Timed(m_record, [&] { return m_inner.callNarrow(entry, request); });
 }
 
 }  // namespace tavo::cli

@@ -1,5 +1,5 @@
 // Wraps the payment library to note, for the transcript, the exact bytes of
-// each request and the time spent inside the library.
+// each request, the time spent inside the library and any fault of its.
 #pragma once
 
 #include <chrono>
@@ -14,6 +14,7 @@ namespace tavo::cli {
 struct CallRecord {
     std::optional<std::string> requestBytes;  // UTF-16LE or code page 936, no terminating zero
     std::chrono::microseconds timeInLibrary{0};
+    std::optional<std::string> fault;  // what happened to the library, in words
 };
 
 class RecordingLibrary final : public paylib::PaymentLibrary {

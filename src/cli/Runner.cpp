@@ -34,6 +34,12 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --library PATH        the payment library (default: the library setting,\n"
     "                        else the stand-in beside the programs)\n"
+    "  --isolation process|none\n"
+    "                        run the library in a host process of its own (the\n"
+    "                        default), or inside this program\n"
+    "  --call-timeout SECONDS\n"
+    "                        stop a hosted library that has not answered a call\n"
+    "                        within SECONDS (default 300; 0 waits for ever)\n"
     "  --set ID=TEXT         set field ID to TEXT (UTF-8) before the first press\n"
     "  --set-file ID=PATH    set field ID to the file's bytes, read as UTF-8, exactly\n"
     "  --pay-type WXPay|ALIPay|YLPay|none\n"
@@ -43,13 +49,16 @@ constexpr const char* kUsage =
     "                        digits of milliseconds, for example 1505721600.045\n"
     "  --transcript FILE     append one JSON line per press: command, ordinal,\n"
     "                        requestEncoding, request (base64), answer (base64 of the\n"
-    "                        output box as UTF-16LE), merchantOrderNo, messageBoxes, micros\n"
+    "                        output box as UTF-16LE), merchantOrderNo, messageBoxes,\n"
+    "                        micros, fault (what happened to the library, or null)\n"
     "  --show-secrets        do not mask the device key and the payment code\n"
     "  --help                show this text\n"
     "\n"
     "Message boxes are printed on standard error as \"message box: TEXT\".\n"
     "Exit status: 0 when every press ran, 1 when the payment library could not be\n"
-    "loaded (each press then shows why), 2 for a usage error.\n";
+    "loaded (each press then shows why), 2 for a usage error, 4 when the library\n"
+    "crashed, ended its process or ran out of time in a press (the presses after\n"
+    "it still run, each on the library started anew).\n";
 
 struct FieldText {
     int id;
@@ -57,7 +66,7 @@ struct FieldText {
 };
 
 struct Options {
-    std::optional<std::filesystem::path> library;
+    startup::CommandLineChoices choices;
     std::vector<FieldText> fields;
     bool payTypeGiven = false;
     int payType = 0;  // a radio button id, or 0 for none
@@ -187,7 +196,8 @@ const operations::CommandInfo* ParseCommand(const std::string& word) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     static const std::vector<std::string> kValued = {
-        "--library", "--set", "--set-file", "--pay-type", "--auto-sn", "--clock", "--transcript"};
+        "--library", "--set",        "--set-file",  "--pay-type",    "--auto-sn",
+        "--clock",   "--transcript", "--isolation", "--call-timeout"};
     Options options;
     bool onlyCommands = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -215,15 +225,29 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
         if (std::find(kValued.begin(), kValued.end(), word) == kValued.end()) {
             throw UsageError("unknown option \"" + word +
-                             "\"; the options are --library, --set, --set-file, --pay-type, "
-                             "--auto-sn, --clock, --transcript, --show-secrets, --help");
+                             "\"; the options are --library, --isolation, --call-timeout, "
+                             "--set, --set-file, --pay-type, --auto-sn, --clock, --transcript, "
+                             "--show-secrets, --help");
         }
         if (!value) {
             if (i + 1 == args.size()) throw UsageError(word + " wants a value");
             value = args[++i];
         }
         if (word == "--library") {
-            options.library = std::filesystem::path(*value);
+            options.choices.library = std::filesystem::path(*value);
+        } else if (word == "--isolation") {
+            options.choices.isolation = settings::ParseIsolation(*value);
+            if (!options.choices.isolation) {
+                throw UsageError("--isolation wants process or none; got \"" + *value + "\"");
+            }
+        } else if (word == "--call-timeout") {
+            const auto seconds = ParseDecimal(*value);
+            if (!seconds || *seconds > settings::kMaxCallTimeoutSeconds) {
+                throw UsageError("--call-timeout wants a whole number of seconds from 0 to " +
+                                 std::to_string(settings::kMaxCallTimeoutSeconds) + "; got \"" +
+                                 *value + "\"");
+            }
+            options.choices.callTimeoutSeconds = static_cast<int>(*seconds);
         } else if (word == "--set" || word == "--set-file") {
             options.fields.push_back(ParseFieldText(word, *value));
         } else if (word == "--pay-type") {
@@ -275,6 +299,7 @@ std::string TranscriptLine(const operations::CommandInfo& command, const CallRec
     for (const std::u16string& box : boxes)
         messageBoxes.append(text::Utf16ToUtf8(masker.maskWide(box)));
     line["micros"] = static_cast<Json::Int64>(record.timeInLibrary.count());
+    line["fault"] = record.fault ? Json::Value(*record.fault) : Json::Value::null;
 
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
@@ -307,7 +332,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         }
     }
 
-    const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.library);
+    const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.choices);
     for (const std::string& problem : atStart.problems) err << kProgram << ": " << problem << "\n";
 
     form::MemoryForm form;
@@ -331,7 +356,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         err << "message box: " << text::Utf16ToUtf8(masker.maskWide(text)) << "\n";
     });
 
-    startup::LoadedPaymentLibrary library(atStart.libraryPath);
+    startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
         const std::u8string path = atStart.libraryPath.u8string();
         err << kProgram << ": cannot load the payment library "
@@ -346,11 +371,13 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     }
     operations::TesterCommands commands(form, recording, *clock);
 
+    bool faulted = false;
     for (const operations::CommandInfo* command : options.commands) {
         const std::size_t boxesBefore = form.messageBoxes().size();
         recording.take();
         (commands.*(command->run))();
         const CallRecord record = recording.take();
+        faulted = faulted || record.fault.has_value();
         out << text::Utf16ToUtf8(masker.maskWide(form.GetDlgItemText(form::id::kOutput))) << "\n";
         out.flush();
         if (transcript.is_open()) {
@@ -361,6 +388,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
             transcript.flush();
         }
     }
+    if (faulted) return kExitLibraryFault;
     return library.loadFailure().empty() ? kExitOk : kExitLibraryNotLoaded;
 }
 

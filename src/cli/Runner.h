@@ -13,6 +13,7 @@ namespace tavo::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitLibraryNotLoaded = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLibraryFault = 4;
 
 // args excludes the program name. Returns the exit status.
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
