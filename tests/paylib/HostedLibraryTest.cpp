@@ -166,6 +166,37 @@ TEST(HostedLibrary, SaysWhatTheInProcessBindingSaysOfMissingLibrariesAndEntries)
     }
 }
 
+TEST(HostedLibrary, AnswersArriveByteForByteAsTheLibraryGaveThem) {
+    const tavo::test_support::TemporaryFolder folder;
+    std::string narrow;
+    for (int value = 1; value < 256; ++value) narrow += static_cast<char>(value);
+    std::u16string wide;
+    for (const char16_t unit : {0x0001, 0x007F, 0x0080, 0x8BA2, 0xD800, 0xDC00, 0xFEFF, 0xFFFF}) {
+        wide += unit;
+    }
+    std::string wideBytes;
+    for (const char16_t unit : wide) {
+        wideBytes += static_cast<char>(unit & 0xFF);
+        wideBytes += static_cast<char>(unit >> 8);
+    }
+    folder.write("orderQueryA.answer", narrow);
+    folder.write("orderQuery.answer", wideBytes);
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", tavo::test_support::PathUtf8(folder.path()).c_str());
+    auto loader = MakeSystemLoader();
+    DynamicPaymentLibrary inProcess(kStandIn, *loader);
+    HostedPaymentLibrary hosted(kStandIn, {kHost, 20s, nullptr});
+    for (PaymentLibrary* library :
+         {static_cast<PaymentLibrary*>(&inProcess), static_cast<PaymentLibrary*>(&hosted)}) {
+        const NarrowAnswer a = library->callNarrow(Entry::orderQueryA, "{\"x\" : \"\xB6\xA9\"}");
+        ASSERT_NE(a.text, nullptr);
+        EXPECT_EQ(std::string(a.text), narrow);
+        const WideAnswer w = library->callWide(Entry::orderQuery, AsWideChars(u"{}"));
+        ASSERT_NE(w.text, nullptr);
+        EXPECT_EQ(std::u16string(AsChar16(w.text)), wide);
+    }
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", "");
+}
+
 TEST(HostedLibrary, AMissingHostIsToldAtEachCall) {
     HostedPaymentLibrary library(kStandIn, {kHost.parent_path() / "no-such-host", 20s, nullptr});
     EXPECT_NE(library.loadFailure().find("no-such-host"), std::string::npos);
