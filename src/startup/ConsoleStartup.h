@@ -47,6 +47,10 @@ StartupSettings ReadStartupSettings(
 // The library host shipped beside the programs.
 std::filesystem::path DefaultHostProgram();
 
+// The host that can load this library: on Windows, a DLL of the other
+// architecture needs tavoRelixHost-i686.exe or tavoRelixHost-x86_64.exe.
+std::filesystem::path HostProgramFor(const std::filesystem::path& library);
+
 struct LibraryChoice {
     settings::Isolation isolation = settings::Isolation::Process;
     std::chrono::seconds callTimeout = kDefaultCallTimeout;
