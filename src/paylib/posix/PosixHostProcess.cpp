@@ -22,6 +22,16 @@ class PosixHostProcess final : public HostProcess {
   public:
     PosixHostProcess(pid_t pid, int socket) : m_pid(pid), m_socket(socket) {}
     ~PosixHostProcess() override {
+        // The end of the stream asks the host to end; one that does not, soon, is ended.
+        shutdown(m_socket, SHUT_WR);
+        for (int tries = 0; tries < 100 && !m_reaped; ++tries) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+            } else {
+                poll(nullptr, 0, 10);
+            }
+        }
         if (!m_reaped) {
             stop();
             (void)waitForEnd();

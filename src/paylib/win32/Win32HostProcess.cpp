@@ -16,8 +16,9 @@ class Win32HostProcess final : public HostProcess {
     Win32HostProcess(HANDLE job, HANDLE process, HANDLE toHost, HANDLE fromHost)
         : m_job(job), m_process(process), m_toHost(toHost), m_fromHost(fromHost) {}
     ~Win32HostProcess() override {
-        stop();
+        // The end of the stream asks the host to end; one that does not, soon, is ended.
         CloseHandle(m_toHost);
+        if (WaitForSingleObject(m_process, 1000) == WAIT_TIMEOUT) stop();
         CloseHandle(m_fromHost);
         CloseHandle(m_process);
         CloseHandle(m_job);
