@@ -58,6 +58,7 @@ Prepared Prepare(Entry entry, const Reader& readRequest) {
     std::string problem;
     const auto plan = ReadFaultPlan(info.name, Environment, problem);
     if (!plan) return {false, AnswerDocument::Result(ResultCode::BadFaultSetting, problem), {}};
+    CommitCrash(plan->crash);
     if (plan->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan->delayMs));
     const bool version = info.argument == paylib::Argument::None;
     AnswerDocument document = version ? VersionDocument(info.width) : Simulate(entry, readRequest);
@@ -90,6 +91,8 @@ const char* AnswerNarrow(Entry entry, const char* request) {
         ApplyTextFaults(prepared.plan, text);
         t_narrowAnswer = Nested(text, prepared.plan.versionDepth);
         return t_narrowAnswer.c_str();
+    } catch (const CrashDrillException&) {
+        throw;
     } catch (...) {
         return kLastResortNarrow;
     }
@@ -115,6 +118,8 @@ const WideChar* AnswerWide(Entry entry, const WideChar* request) {
         ApplyTextFaults(prepared.plan, text);
         t_wideAnswer = Nested(text, prepared.plan.versionDepth);
         return paylib::AsWideChars(t_wideAnswer.c_str());
+    } catch (const CrashDrillException&) {
+        throw;
     } catch (...) {
         return paylib::AsWideChars(kLastResortWide);
     }

@@ -4,6 +4,9 @@
 #include "FaultInjection.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "EntryPoints.h"
 
@@ -105,12 +108,73 @@ std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName,
         }
         *setting.target = *number;
     }
+    static constexpr std::pair<std::string_view, CrashDrill> kCrashes[] = {
+        {"segv", CrashDrill::Segv}, {"abort", CrashDrill::Abort}, {"stack", CrashDrill::Stack},
+        {"exit", CrashDrill::Exit}, {"hang", CrashDrill::Hang},   {"throw", CrashDrill::Throw},
+    };
+    CrashDrill crash = CrashDrill::None;
+    if (const char* value = environment("TAVORELIX_SIM_FAULT_CRASH"); value && *value != '\0') {
+        for (const auto& [name, drill] : kCrashes) {
+            if (name == value) crash = drill;
+        }
+        if (crash == CrashDrill::None) {
+            problem = "TAVORELIX_SIM_FAULT_CRASH must be segv, abort, stack, exit, hang or throw";
+            return std::nullopt;
+        }
+    }
     const bool applies = Applies(entryName, environment("TAVORELIX_SIM_FAULT_ENTRIES"), problem);
     if (!problem.empty()) return std::nullopt;
     if (!applies) return FaultPlan{};
+    plan.crash = crash;
     plan.nullAnswer = nullAnswer != 0;
     plan.badText = badText != 0;
     return plan;
+}
+
+namespace {
+
+// The drills do on purpose what sanitizers would stop first: they run
+// uninstrumented, so that the fault is the plain one a library would commit.
+#define TAVO_UNINSTRUMENTED __attribute__((noinline, no_sanitize("address", "undefined")))
+
+TAVO_UNINSTRUMENTED void WriteThroughNull() {
+    // Both volatile: the compiler can neither see that it is null nor drop the store.
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+// Each frame keeps a buffer that the next call's result is added to, so that
+// neither the frames nor the recursion can be optimised away.
+volatile bool g_deeper = true;
+
+TAVO_UNINSTRUMENTED int Recurse(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    return g_deeper ? Recurse(depth + 1) + frame[0] : frame[0];
+}
+
+}  // namespace
+
+void CommitCrash(CrashDrill crash) {
+    switch (crash) {
+        case CrashDrill::None:
+            return;
+        case CrashDrill::Segv:
+            WriteThroughNull();
+            break;
+        case CrashDrill::Abort:
+            std::abort();
+        case CrashDrill::Stack:
+            (void)Recurse(0);
+            break;
+        case CrashDrill::Exit:
+            std::exit(0);
+        case CrashDrill::Hang:
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        case CrashDrill::Throw:
+            throw CrashDrillException();
+    }
+    std::abort();  // a drill that did not end the call is a fault of its own
 }
 
 void ApplyTextFaults(const FaultPlan& plan, std::string& narrow) {

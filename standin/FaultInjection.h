@@ -8,19 +8,27 @@
 //   TAVORELIX_SIM_FAULT_ANSWER_MIB=N      an answer padded to N MiB (1 to 256)
 //   TAVORELIX_SIM_FAULT_DELAY_MS=N        wait N milliseconds first (0 to 600000)
 //   TAVORELIX_SIM_FAULT_VERSION_DEPTH=N   the version answer nested N levels deep
+//   TAVORELIX_SIM_FAULT_CRASH=KIND        the entry never answers: segv, abort,
+//                                         stack (overflow), exit (status 0), hang,
+//                                         throw (a C++ exception)
 //   TAVORELIX_SIM_FAULT_ENTRIES=a,b       only these entries misbehave (default: all)
-// The request is still carried out: a payment with a null answer is made.
+// The request is still carried out (a payment with a null answer is made),
+// except after a crash, which comes first.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tavo::simulator {
 
+enum class CrashDrill { None, Segv, Abort, Stack, Exit, Hang, Throw };
+
 struct FaultPlan {
+    CrashDrill crash = CrashDrill::None;
     bool nullAnswer = false;
     bool badText = false;
     std::int64_t answerMiB = 0;
@@ -38,6 +46,14 @@ std::optional<FaultPlan> ReadFaultPlan(std::string_view entryName,
 // The answer text grown to at least answerMiB MiB (bytes for narrow text,
 // code units for UTF-16) by a padding member, and/or given broken text.
 void ApplyTextFaults(const FaultPlan& plan, std::string& narrow);
+// What the throw drill throws; the entries let it through.
+struct CrashDrillException : std::runtime_error {
+    CrashDrillException() : std::runtime_error("the simulator's throw drill") {}
+};
+
+// Commits the crash; returns only for CrashDrill::None.
+void CommitCrash(CrashDrill crash);
+
 void ApplyTextFaults(const FaultPlan& plan, std::u16string& wide);
 
 }  // namespace tavo::simulator

@@ -8,6 +8,7 @@
 #include "CtavoRelixTesterDlg.h"
 #include "ShellSupport.h"
 #include "TextConversion.h"
+#include "WaitingWindows.h"
 
 namespace tavo::app {
 
@@ -48,7 +49,11 @@ BOOL CtavoRelixTesterApp::InitInstance() {
     for (const std::string& problem : settings.problems) {
         std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": " << problem << "\n";
     }
-    startup::LoadedPaymentLibrary library(settings.libraryPath);
+    // The library runs in its host unless the settings say otherwise; while
+    // it works the window paints, shows the wait cursor and takes no input.
+    ui::WaitingWindows waiting;
+    startup::LoadedPaymentLibrary library(settings.libraryPath,
+                                          startup::ChoiceOf(settings, &waiting));
     request::SystemClock systemClock;
     request::DistinctMillisecondClock clock(systemClock);
 

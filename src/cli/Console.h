@@ -37,6 +37,10 @@ class Console {
     record::PressRecord press(const operations::CommandInfo& command,
                               const std::optional<record::StepNames>& names, WarningsTo warnings);
 
+    // Whether the library crashed, ended its process or ran out of time in
+    // any press so far.
+    [[nodiscard]] bool libraryFaulted() const { return m_libraryFaulted; }
+
   private:
     record::PressRecorder m_recorder;
     request::Clock& m_clock;
@@ -47,6 +51,7 @@ class Console {
     std::unique_ptr<form::MemoryForm> m_form;
     std::unique_ptr<operations::TesterCommands> m_commands;
     std::set<std::string> m_toldTooShort;
+    bool m_libraryFaulted = false;
 };
 
 }  // namespace tavo::cli

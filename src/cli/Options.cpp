@@ -22,6 +22,12 @@ const char* const kUsage =
     "Options:\n"
     "  --library PATH        the payment library (default: the library setting,\n"
     "                        else the stand-in beside the programs)\n"
+    "  --isolation process|none\n"
+    "                        run the library in a host process of its own (the\n"
+    "                        default), or inside this program\n"
+    "  --call-timeout SECONDS\n"
+    "                        stop a hosted library that has not answered a call\n"
+    "                        within SECONDS (default 300; 0 waits for ever)\n"
     "  --set FIELD=TEXT      set FIELD to TEXT (UTF-8) before the first press\n"
     "  --set-file FIELD=PATH set FIELD to the file's bytes, read as UTF-8, exactly\n"
     "  --pay-type WXPay|ALIPay|YLPay|none\n"
@@ -33,7 +39,7 @@ const char* const kUsage =
     "                        transcript setting): command, ordinal, called,\n"
     "                        requestEncoding, request, answer, answerText,\n"
     "                        answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
-    "                        micros, and scenario and step in scenario runs\n"
+    "                        micros, fault, and scenario and step in scenario runs\n"
     "  --show-secrets        do not mask the device key and the payment code\n"
     "  --scenario FILE       run a scenario file (repeatable; each on a fresh form)\n"
     "  --data FILE.csv       run every scenario once per row; the header names fields\n"
@@ -45,7 +51,9 @@ const char* const kUsage =
     "as \"warning: TEXT\".\n"
     "Exit status: 0 when every press ran and every expectation held, 1 when the\n"
     "payment library could not be loaded (each press then shows why), 2 for a\n"
-    "usage error, 3 when a scenario's step failed.\n";
+    "usage error, 3 when a scenario's step failed, 4 when the library crashed,\n"
+    "ended its process or ran out of time in a press (the presses after it still\n"
+    "run, each on the library started anew).\n";
 
 namespace {
 
@@ -124,12 +132,13 @@ struct OptionInfo {
     enum class Takes { Value, Nothing } takes;
 };
 constexpr OptionInfo kOptions[] = {
-    {"--library", OptionInfo::Takes::Value},    {"--set", OptionInfo::Takes::Value},
-    {"--set-file", OptionInfo::Takes::Value},   {"--pay-type", OptionInfo::Takes::Value},
-    {"--auto-sn", OptionInfo::Takes::Value},    {"--clock", OptionInfo::Takes::Value},
-    {"--transcript", OptionInfo::Takes::Value}, {"--show-secrets", OptionInfo::Takes::Nothing},
-    {"--scenario", OptionInfo::Takes::Value},   {"--data", OptionInfo::Takes::Value},
-    {"--bail", OptionInfo::Takes::Nothing},     {"--junit", OptionInfo::Takes::Value},
+    {"--library", OptionInfo::Takes::Value},      {"--isolation", OptionInfo::Takes::Value},
+    {"--call-timeout", OptionInfo::Takes::Value}, {"--set", OptionInfo::Takes::Value},
+    {"--set-file", OptionInfo::Takes::Value},     {"--pay-type", OptionInfo::Takes::Value},
+    {"--auto-sn", OptionInfo::Takes::Value},      {"--clock", OptionInfo::Takes::Value},
+    {"--transcript", OptionInfo::Takes::Value},   {"--show-secrets", OptionInfo::Takes::Nothing},
+    {"--scenario", OptionInfo::Takes::Value},     {"--data", OptionInfo::Takes::Value},
+    {"--bail", OptionInfo::Takes::Nothing},       {"--junit", OptionInfo::Takes::Value},
     {"--help", OptionInfo::Takes::Nothing},
 };
 
@@ -154,7 +163,20 @@ void ApplyFlag(Options& options, const std::string& word) {
 
 void ApplyValue(Options& options, const std::string& word, const std::string& value) {
     if (word == "--library") {
-        options.library = std::filesystem::path(value);
+        options.choices.library = std::filesystem::path(value);
+    } else if (word == "--isolation") {
+        options.choices.isolation = settings::ParseIsolation(value);
+        if (!options.choices.isolation) {
+            throw UsageError("--isolation wants process or none; got \"" + value + "\"");
+        }
+    } else if (word == "--call-timeout") {
+        const auto seconds = ParseDecimal(value);
+        if (!seconds || *seconds > settings::kMaxCallTimeoutSeconds) {
+            throw UsageError("--call-timeout wants a whole number of seconds from 0 to " +
+                             std::to_string(settings::kMaxCallTimeoutSeconds) + "; got \"" + value +
+                             "\"");
+        }
+        options.choices.callTimeoutSeconds = static_cast<int>(*seconds);
     } else if (word == "--set" || word == "--set-file") {
         options.presets.fields.push_back(ParseFieldText(word, value));
     } else if (word == "--pay-type") {

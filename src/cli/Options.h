@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "ConsoleStartup.h"
 #include "SecretMasker.h"
 #include "TesterCommands.h"
 #include "UsageError.h"
@@ -29,7 +30,7 @@ struct FormPresets {
 enum class FailurePolicy { RunEveryStep, StopAtFirstFailure };
 
 struct Options {
-    std::optional<std::filesystem::path> library;
+    startup::CommandLineChoices choices;  // library, isolation, call time-out
     FormPresets presets;
     std::optional<request::ClockReading> clock;
     std::optional<std::filesystem::path> transcript;

@@ -77,7 +77,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         return kExitOk;
     }
 
-    const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.library);
+    const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.choices);
     for (const std::string& problem : atStart.problems) err << kProgram << ": " << problem << "\n";
 
     record::TranscriptFile transcript;
@@ -97,7 +97,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         }
     }
 
-    startup::LoadedPaymentLibrary library(atStart.libraryPath);
+    startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
         err << kProgram << ": cannot load the payment library " << PathText(atStart.libraryPath)
             << ": " << library.loadFailure() << "\n";
@@ -122,7 +122,10 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
             (void)console.press(*command, std::nullopt, WarningsTo::StandardError);
         }
     }
-    return library.loadFailure().empty() ? status : kExitLibraryNotLoaded;
+    if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;
+    // A crashed or stopped library outranks a failed expectation: the
+    // answers checked after it came from a library started anew.
+    return console.libraryFaulted() ? kExitLibraryFault : status;
 }
 
 }  // namespace tavo::cli

@@ -60,6 +60,7 @@ report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& ru
             const record::PressRecord press =
                 m_console.press(*step.press, names, WarningsTo::StepReport);
             inLibrary += press.call.timeInLibrary;
+            if (press.call.fault) failures.push_back("the library failed: " + *press.call.fault);
             warnings.insert(warnings.end(), press.warnings.begin(), press.warnings.end());
             answerText = press.answerText;
             if (!step.retry) break;

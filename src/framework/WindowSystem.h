@@ -90,6 +90,14 @@ class WindowSystem {
     // Registers the common control classes named by the ICC_ flags; TRUE
     // when the system did.
     virtual BOOL RegisterControlClasses(DWORD classes) = 0;
+
+    // While a long call runs on the user-interface thread: BeginWait shows
+    // the wait cursor, ServeWhileWaiting lets the windows paint (and nothing
+    // else: the operator's clicks, keys and close requests in the meantime
+    // are dropped), EndWait puts the cursor back.
+    virtual void BeginWait() = 0;
+    virtual void ServeWhileWaiting() = 0;
+    virtual void EndWait() = 0;
 };
 
 // The process's one window system: a process has one toolkit, as it has one

@@ -1,7 +1,36 @@
 // Binding the fifteen entries once, at load time, and calling them.
 #include "DynamicPaymentLibrary.h"
 
+#include <chrono>
+#include <exception>
+
+#include "LibraryFaults.h"
+
 namespace tavo::paylib {
+
+namespace {
+
+// A C++ exception thrown through a C entry would end the console: it is
+// caught and told like any other fault of the library.
+template <typename Answer, typename Call>
+Answer Guarded(Entry entry, const Call& call) {
+    const auto start = std::chrono::steady_clock::now();
+    Answer answer;
+    try {
+        answer.text = call();
+        return answer;
+    } catch (const std::exception& error) {
+        answer.fault = DescribeException(error.what());
+    } catch (...) {
+        answer.fault = DescribeException(nullptr);
+    }
+    answer.unavailable = FaultLine(entry, answer.fault,
+                                   std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - start));
+    return answer;
+}
+
+}  // namespace
 
 DynamicPaymentLibrary::DynamicPaymentLibrary(std::filesystem::path path, LibraryLoader& loader)
     : m_path(std::move(path)) {
@@ -39,10 +68,11 @@ WideAnswer DynamicPaymentLibrary::callWide(Entry entry, const WideChar* request)
     void* address = m_addresses[static_cast<std::size_t>(entry)];
     if (info.width != TextWidth::Utf16 || address == nullptr)
         return {unavailableText(entry), nullptr};
-    if (info.argument == Argument::None) {
-        return {{}, reinterpret_cast<WideVersionEntry>(address)()};
-    }
-    return {{}, reinterpret_cast<WideRequestEntry>(address)(request)};
+    return Guarded<WideAnswer>(entry, [&] {
+        return info.argument == Argument::None
+                   ? reinterpret_cast<WideVersionEntry>(address)()
+                   : reinterpret_cast<WideRequestEntry>(address)(request);
+    });
 }
 
 NarrowAnswer DynamicPaymentLibrary::callNarrow(Entry entry, const char* request) {
@@ -50,10 +80,11 @@ NarrowAnswer DynamicPaymentLibrary::callNarrow(Entry entry, const char* request)
     void* address = m_addresses[static_cast<std::size_t>(entry)];
     if (info.width != TextWidth::Narrow || address == nullptr)
         return {unavailableText(entry), nullptr};
-    if (info.argument == Argument::None) {
-        return {{}, reinterpret_cast<NarrowVersionEntry>(address)()};
-    }
-    return {{}, reinterpret_cast<NarrowRequestEntry>(address)(request)};
+    return Guarded<NarrowAnswer>(entry, [&] {
+        return info.argument == Argument::None
+                   ? reinterpret_cast<NarrowVersionEntry>(address)()
+                   : reinterpret_cast<NarrowRequestEntry>(address)(request);
+    });
 }
 
 }  // namespace tavo::paylib

@@ -10,12 +10,16 @@ namespace tavo::paylib {
 
 template <typename Char>
 struct EntryAnswer {
-    // Set when the entry could not be called at all: UTF-8 text that names the
-    // library, the entry, its ordinal and the loader's reason.
+    // Set when the entry could not be called at all, or its call failed: UTF-8
+    // text that names the library, the entry, its ordinal and the reason.
     std::string unavailable;
     // The entry's zero-terminated answer, owned by the library and valid until
     // the next call; null when the entry returned no text.
     const Char* text = nullptr;
+    // Set when the call did not come back: what happened to the library, in
+    // words ("segmentation fault", a time-out); unavailable then holds the
+    // output box's line.
+    std::string fault{};
 
     [[nodiscard]] bool called() const { return unavailable.empty(); }
 };

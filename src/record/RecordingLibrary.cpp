@@ -19,10 +19,17 @@ auto Timed(std::chrono::microseconds& total, Call&& call) {
 }
 
 // An entry that could not be called was never handed the request, and the
-// time spent finding that out is not the library's.
+// time spent finding that out is not the library's. A call that crashed or
+// ran out of time was handed it, and its time was the library's.
 template <typename Answer>
 void NoteAnswer(CallRecord& record, const Answer& answer, std::optional<std::string> bytes,
                 std::chrono::microseconds before) {
+    if (!answer.fault.empty()) {
+        record.called = true;
+        record.fault = answer.fault;
+        record.answerBytes.reset();
+        return;
+    }
     if (!answer.called()) {
         record.requestBytes.reset();
         record.timeInLibrary = before;

@@ -1,5 +1,5 @@
 // Wraps the payment library to note, for the transcript, the exact bytes of
-// each request and answer and the time spent inside the library.
+// each request and answer, the time spent inside the library and any fault of its.
 #pragma once
 
 #include <chrono>
@@ -18,6 +18,7 @@ struct CallRecord {
     std::optional<std::string> requestBytes;  // UTF-16LE or code page 936, no terminating zero
     std::optional<std::string> answerBytes;   // the same forms; empty when the answer was null
     std::chrono::microseconds timeInLibrary{0};
+    std::optional<std::string> fault;  // what happened to the library, in words
 };
 
 class RecordingLibrary final : public paylib::PaymentLibrary {

@@ -53,6 +53,8 @@ std::string TranscriptLine(const PressRecord& press, const std::optional<StepNam
     Json::Value& warnings = line["warnings"] = Json::Value(Json::arrayValue);
     for (const std::string& warning : press.warnings) warnings.append(warning);
     line["micros"] = static_cast<Json::Int64>(press.call.timeInLibrary.count());
+    // The fault's words are the console's own and hold no secret.
+    line["fault"] = press.call.fault ? Json::Value(*press.call.fault) : Json::Value::null;
     if (names) {
         line["scenario"] = names->scenario;
         line["step"] = names->step;

@@ -19,6 +19,8 @@ constexpr const char* kPaymentCodeKey = "paymentCode";
 constexpr const char* kDevKeyKey = "devKey";
 constexpr const char* kLibraryKey = "library";
 constexpr const char* kTranscriptKey = "transcript";
+constexpr const char* kIsolationKey = "isolation";
+constexpr const char* kCallTimeoutKey = "callTimeoutSeconds";
 
 int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
     int line = 1;
@@ -76,9 +78,20 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
         const std::string key = it.name();
         const Json::Value& value = *it;
         if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
-            key != kTranscriptKey) {
+            key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey) {
             problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" +
                                key + "\"");
+            continue;
+        }
+        if (key == kCallTimeoutKey) {
+            if (!value.isInt64() || value.asInt64() < 0 ||
+                value.asInt64() > kMaxCallTimeoutSeconds) {
+                problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" +
+                                   key + "\" must be a whole number of seconds from 0 to " +
+                                   std::to_string(kMaxCallTimeoutSeconds));
+            } else {
+                settings.callTimeoutSeconds = static_cast<int>(value.asInt64());
+            }
             continue;
         }
         if (!value.isString()) {
@@ -86,7 +99,14 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
                                "\" must be a string");
             continue;
         }
-        if (key == kPaymentCodeKey) {
+        if (key == kIsolationKey) {
+            if (auto isolation = ParseIsolation(value.asString())) {
+                settings.isolation = isolation;
+            } else {
+                problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" +
+                                   key + "\" must be \"process\" or \"none\"");
+            }
+        } else if (key == kPaymentCodeKey) {
             settings.paymentCode = value.asString();
         } else if (key == kDevKeyKey) {
             settings.devKey = value.asString();
@@ -107,6 +127,12 @@ std::optional<std::string> ProcessEnvironment(const char* name) {
 }
 
 }  // namespace
+
+std::optional<Isolation> ParseIsolation(std::string_view text) {
+    if (text == "process") return Isolation::Process;
+    if (text == "none") return Isolation::None;
+    return std::nullopt;
+}
 
 std::filesystem::path ExecutableDirectory() {
 #if defined(_WIN32)
@@ -169,6 +195,13 @@ Settings LoadSettings(const SettingsSources& sources, std::vector<std::string>& 
     if (!sources.environment) return settings;
     if (auto value = sources.environment("TAVORELIX_PAYMENT_CODE")) settings.paymentCode = *value;
     if (auto value = sources.environment("TAVORELIX_DEV_KEY")) settings.devKey = *value;
+    if (auto value = sources.environment("TAVORELIX_ISOLATION"); value && !value->empty()) {
+        if (auto isolation = ParseIsolation(*value)) {
+            settings.isolation = isolation;
+        } else {
+            problems.push_back("TAVORELIX_ISOLATION must be process or none");
+        }
+    }
     if (auto value = sources.environment("TAVORELIX_LIBRARY"); value && !value->empty()) {
         std::error_code error;
         settings.library = std::filesystem::absolute(*value, error);

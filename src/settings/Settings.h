@@ -1,16 +1,23 @@
-// The installation settings: the initial payment code and device key, and the
-// payment library's path, the transcript file. Three sources, each overriding the one before: the
-// file installed beside the programs, the user's own file, the environment.
-// The values of paymentCode and devKey are secrets: nothing here prints them.
+// The installation settings: the initial payment code and device key, the
+// payment library's path, how the library is run and the transcript file. Three sources, each
+// overriding the one before: the file installed beside the programs, the user's own file, the
+// environment. The values of paymentCode and devKey are secrets: nothing here prints them.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavo::settings {
+
+// Where the library runs: in a host process of its own, or in the console.
+enum class Isolation { Process, None };
+
+// "process" or "none", as the settings and the command line say it.
+std::optional<Isolation> ParseIsolation(std::string_view text);
 
 struct Settings {
     std::optional<std::string> paymentCode;        // UTF-8
@@ -18,7 +25,11 @@ struct Settings {
     std::optional<std::filesystem::path> library;  // absolute
     // Where every press is recorded, one JSON line each; absolute.
     std::optional<std::filesystem::path> transcript;
+    std::optional<Isolation> isolation;
+    std::optional<int> callTimeoutSeconds;  // 0: no limit
 };
+
+inline constexpr int kMaxCallTimeoutSeconds = 86400 * 365;
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 

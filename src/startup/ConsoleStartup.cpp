@@ -1,5 +1,8 @@
-// Settings to initial texts and library path, and the library's loading.
+// Settings to initial texts, library path and isolation, and the library's loading.
 #include "ConsoleStartup.h"
+
+#include <cstdint>
+#include <fstream>
 
 #include "TextConversion.h"
 
@@ -22,7 +25,7 @@ std::u16string SettingText(const std::optional<std::string>& value, const char* 
 }  // namespace
 
 StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
-                                    const std::optional<std::filesystem::path>& libraryOverride) {
+                                    const CommandLineChoices& choices) {
     StartupSettings startup;
     const settings::Settings installed = settings::LoadSettings(sources, startup.problems);
     startup.initialTexts.paymentCode =
@@ -31,12 +34,81 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
     startup.transcriptPath = installed.transcript;
     std::error_code error;
     startup.libraryPath = std::filesystem::absolute(
-        libraryOverride.value_or(installed.library.value_or(settings::DefaultLibraryPath())),
+        choices.library.value_or(installed.library.value_or(settings::DefaultLibraryPath())),
         error);
+    startup.isolation =
+        choices.isolation.value_or(installed.isolation.value_or(settings::Isolation::Process));
+    startup.callTimeout = std::chrono::seconds(choices.callTimeoutSeconds.value_or(
+        installed.callTimeoutSeconds.value_or(static_cast<int>(kDefaultCallTimeout.count()))));
     return startup;
 }
 
-LoadedPaymentLibrary::LoadedPaymentLibrary(const std::filesystem::path& path)
-    : m_loader(paylib::MakeSystemLoader()), m_library(path, *m_loader) {}
+StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
+                                    const std::optional<std::filesystem::path>& libraryOverride) {
+    return ReadStartupSettings(sources, CommandLineChoices{libraryOverride, {}, {}});
+}
+
+std::filesystem::path DefaultHostProgram() {
+#if defined(_WIN32)
+    return settings::ExecutableDirectory() / "tavoRelixHost.exe";
+#else
+    return settings::ExecutableDirectory() / "tavoRelixHost";
+#endif
+}
+
+std::filesystem::path HostProgramFor(const std::filesystem::path& library) {
+#if defined(_WIN32)
+    // A DLL loads only into a process of its own architecture, which its PE
+    // header names: the machine field after the "PE\0\0" signature.
+    std::ifstream file(library, std::ios::binary);
+    unsigned char dos[64] = {};
+    if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return DefaultHostProgram();
+    const std::uint32_t peOffset =
+        dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | static_cast<std::uint32_t>(dos[0x3F]) << 24;
+    unsigned char header[6] = {};
+    if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(header), sizeof header) ||
+        header[0] != 'P' || header[1] != 'E' || header[2] != 0 || header[3] != 0)
+        return DefaultHostProgram();
+    const unsigned machine = header[4] | header[5] << 8;
+    constexpr unsigned kI386 = 0x014C;
+    constexpr unsigned kAmd64 = 0x8664;
+    constexpr bool kConsoleIs64Bit = sizeof(void*) == 8;
+    if (machine == kI386 && kConsoleIs64Bit)
+        return settings::ExecutableDirectory() / "tavoRelixHost-i686.exe";
+    if (machine == kAmd64 && !kConsoleIs64Bit)
+        return settings::ExecutableDirectory() / "tavoRelixHost-x86_64.exe";
+    return DefaultHostProgram();
+#else
+    (void)library;
+    return DefaultHostProgram();
+#endif
+}
+
+LibraryChoice ChoiceOf(const StartupSettings& settings, paylib::CallWaiter* waiter) {
+    return {settings.isolation, settings.callTimeout, waiter, HostProgramFor(settings.libraryPath)};
+}
+
+LoadedPaymentLibrary::LoadedPaymentLibrary(const std::filesystem::path& path,
+                                           LibraryChoice choice) {
+    if (choice.isolation == settings::Isolation::None) {
+        m_loader = paylib::MakeSystemLoader();
+        m_inProcess = std::make_unique<paylib::DynamicPaymentLibrary>(path, *m_loader);
+    } else {
+        m_hosted = std::make_unique<paylib::HostedPaymentLibrary>(
+            path, paylib::HostedOptions{std::move(choice.hostProgram), choice.callTimeout,
+                                        choice.waiter});
+    }
+}
+
+paylib::PaymentLibrary& LoadedPaymentLibrary::library() {
+    if (m_hosted) return *m_hosted;
+    return *m_inProcess;
+}
+
+const std::string& LoadedPaymentLibrary::loadFailure() {
+    if (m_hosted) return m_hosted->loadFailure();
+    return m_inProcess->loadFailure();
+}
 
 }  // namespace tavo::startup

@@ -1,8 +1,9 @@
 // The start-up steps that the window and the runner share: the installation
-// settings become the form's initial texts and the payment library's path,
-// and the library is loaded from that path.
+// settings become the form's initial texts, the payment library's path and
+// the way it is run, and the library is loaded from that path.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,38 +12,71 @@
 
 #include "DynamicPaymentLibrary.h"
 #include "FormInitialisation.h"
+#include "HostedPaymentLibrary.h"
 #include "Settings.h"
 
 namespace tavo::startup {
+
+inline constexpr std::chrono::seconds kDefaultCallTimeout{300};
 
 struct StartupSettings {
     form::InitialFieldTexts initialTexts;
     std::filesystem::path libraryPath;  // absolute
     // The transcript setting: where every press is recorded, if anywhere.
     std::optional<std::filesystem::path> transcriptPath;
+    settings::Isolation isolation = settings::Isolation::Process;
+    std::chrono::seconds callTimeout = kDefaultCallTimeout;  // 0: no limit
     // What was wrong with the settings, in the order found, for the caller to
     // show; the values of the secrets never appear here.
     std::vector<std::string> problems;
 };
 
-// Reads every settings source. libraryOverride, when given, wins over the
-// library setting; without either, the stand-in shipped beside the programs.
+// What the command line chose; each wins over its setting.
+struct CommandLineChoices {
+    std::optional<std::filesystem::path> library;
+    std::optional<settings::Isolation> isolation;
+    std::optional<int> callTimeoutSeconds;
+};
+
+// Reads every settings source. Without a library chosen on the command line
+// or in the settings, the stand-in shipped beside the programs.
+StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
+                                    const CommandLineChoices& choices);
 StartupSettings ReadStartupSettings(
     const settings::SettingsSources& sources,
     const std::optional<std::filesystem::path>& libraryOverride = {});
 
-// The payment library bound from a file, with the loader it came through.
-// A library that cannot be loaded is still an object: every entry then says why.
+// The library host shipped beside the programs.
+std::filesystem::path DefaultHostProgram();
+
+// The host that can load this library: on Windows, a DLL of the other
+// architecture needs tavoRelixHost-i686.exe or tavoRelixHost-x86_64.exe.
+std::filesystem::path HostProgramFor(const std::filesystem::path& library);
+
+struct LibraryChoice {
+    settings::Isolation isolation = settings::Isolation::Process;
+    std::chrono::seconds callTimeout = kDefaultCallTimeout;
+    paylib::CallWaiter* waiter = nullptr;  // told while a hosted call runs
+    std::filesystem::path hostProgram = DefaultHostProgram();
+};
+
+LibraryChoice ChoiceOf(const StartupSettings& settings, paylib::CallWaiter* waiter = nullptr);
+
+// The payment library bound from a file, in the console or in a host, with
+// the loader it came through. A library that cannot be loaded is still an
+// object: every entry then says why.
 class LoadedPaymentLibrary {
   public:
-    explicit LoadedPaymentLibrary(const std::filesystem::path& path);
+    explicit LoadedPaymentLibrary(const std::filesystem::path& path, LibraryChoice choice = {});
 
-    [[nodiscard]] paylib::DynamicPaymentLibrary& library() { return m_library; }
-    [[nodiscard]] const std::string& loadFailure() const { return m_library.loadFailure(); }
+    [[nodiscard]] paylib::PaymentLibrary& library();
+    // Empty when the library loaded. A hosted library starts its host to tell.
+    [[nodiscard]] const std::string& loadFailure();
 
   private:
     std::unique_ptr<paylib::LibraryLoader> m_loader;
-    paylib::DynamicPaymentLibrary m_library;
+    std::unique_ptr<paylib::DynamicPaymentLibrary> m_inProcess;
+    std::unique_ptr<paylib::HostedPaymentLibrary> m_hosted;
 };
 
 }  // namespace tavo::startup

@@ -2,6 +2,7 @@
 // transcript, masking, canned answers.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 #include "RunnerFixture.h"
@@ -72,6 +73,79 @@ TEST_F(Runner, RecordsTheWorkedExampleExactly) {
     EXPECT_NE(result.out.find("\"entry\" : \"merchantScanPaySyncA\""), std::string::npos);
 }
 
+TEST_F(Runner, TheWorkedExampleIsTheSameInTheLibrarysHostAndInTheConsole) {
+    std::string runs[2];
+    for (const char* isolation : {"process", "none"}) {
+        SCOPED_TRACE(isolation);
+        const RunResult result =
+            run({"--isolation", isolation, "--clock", "1505721600.045", "--show-secrets",
+                 "--transcript", transcript().string(), "getVersion", "merchantScanPay",
+                 "merchantScanPaySyncA", "getVersionA"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const auto lines = TranscriptLines(transcript());
+        ASSERT_EQ(lines.size(), 4u);
+        std::string& seen = runs[isolation[0] == 'n' ? 1 : 0];
+        seen = result.out;
+        for (const auto& line : lines) {
+            EXPECT_TRUE(line["fault"].isNull());
+            seen += line["command"].asString() + line["request"].asString();
+            // The payments' answers hold the time and the platform's order
+            // number; their requests and the version answers are the same.
+            if (line["requestEncoding"].isNull()) seen += line["answer"].asString();
+        }
+        std::filesystem::remove(transcript());
+    }
+    const auto timeless = [](std::string text) {
+        return std::regex_replace(
+            text, std::regex("\"(createTime|payTime|time|platformOrderNo)\" : \"[^\"]*\""), "");
+    };
+    EXPECT_EQ(timeless(runs[0]), timeless(runs[1]));
+}
+
+// Each of the stand-in's crash drills in the first press: the run goes on,
+// the next press answers, and the exit status and the transcript tell.
+TEST_F(Runner, ALibraryFaultExitsFourAndThePressesAfterItStillRun) {
+    SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
+    SetEnvironment("TAVORELIX_SIM_FAULT_ENTRIES", "merchantScanPay");
+    const struct Case {
+        const char* crash;
+        const char* isolation;
+        const char* words;
+    } kCases[] = {
+#if defined(_WIN32)
+        {"segv", "process", "access violation"},
+#else
+        {"segv", "process", "segmentation fault"},
+#endif
+        {"abort", "process", "abort"},
+        {"stack", "process", "stack overflow"},
+        {"exit", "process", "the library ended the process with status 0"},
+        {"throw", "process", "a C++ exception left the entry (the simulator's throw drill)"},
+        {"throw", "none", "a C++ exception left the entry (the simulator's throw drill)"},
+        {"hang", "process",
+         "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.crash) + " " + c.isolation);
+        SetEnvironment("TAVORELIX_SIM_FAULT_CRASH", c.crash);
+        const RunResult result =
+            run({"--isolation", c.isolation, "--call-timeout", "1", "--transcript",
+                 transcript().string(), "merchantScanPay", "getVersion"});
+        EXPECT_EQ(result.status, 4) << result.err;
+        const std::string line =
+            "merchantScanPay (ordinal 3) failed in the payment library: " + std::string(c.words);
+        EXPECT_EQ(result.out.rfind(line, 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("\"entry\" : \"getVersion\""), std::string::npos);
+        const auto lines = TranscriptLines(transcript());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["fault"], c.words);
+        EXPECT_TRUE(lines[1]["fault"].isNull());
+        std::filesystem::remove(transcript());
+    }
+    ClearEnvironment("TAVORELIX_SIM_FAULT_CRASH");
+    ClearEnvironment("TAVORELIX_SIM_FAULT_ENTRIES");
+}
+
 TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
     m_folder.write("answers/orderQueryA.answer", "key " + kDevKey + " code 908172");
     SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
@@ -125,6 +199,9 @@ TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
         {{"--junit", "report.xml", "getVersion"}, "--junit needs a --scenario"},
         {{"--bail", "getVersion"}, "--bail needs a --scenario"},
         {{"--scenario", "s.json", "getVersion"}, "give either commands or --scenario"},
+        {{"--isolation", "thread", "getVersion"}, "--isolation wants process or none"},
+        {{"--call-timeout", "-1", "getVersion"}, "--call-timeout wants a whole number of seconds"},
+        {{"--call-timeout", "1.5", "getVersion"}, "--call-timeout wants a whole number of seconds"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -209,9 +286,9 @@ TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
 TEST_F(Runner, HelpDocumentsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option :
-         {"--library", "--set", "--set-file", "--pay-type", "--auto-sn", "--clock", "--transcript",
-          "--show-secrets", "--scenario", "--data", "--bail", "--junit"}) {
+    for (const char* option : {"--library", "--isolation", "--call-timeout", "--set", "--set-file",
+                               "--pay-type", "--auto-sn", "--clock", "--transcript",
+                               "--show-secrets", "--scenario", "--data", "--bail", "--junit"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

@@ -100,6 +100,7 @@ TEST(FaultInjection, ASettingThatIsNotUnderstoodIsAnsweredAsSuch) {
         {"TAVORELIX_SIM_FAULT_DELAY_MS", "-1"},
         {"TAVORELIX_SIM_FAULT_VERSION_DEPTH", "1e3"},
         {"TAVORELIX_SIM_FAULT_ENTRIES", "getVersion,payNow"},
+        {"TAVORELIX_SIM_FAULT_CRASH", "SEGV"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.variable);
@@ -122,6 +123,51 @@ TEST(FaultInjection, CannedAnswersWinOverTheSimulation) {
     const ConsoleRun run = sim.console({"merchantScanPaySyncA"});
     EXPECT_EQ(run.boxes.at(0), "{\"canned\": \"订\"}\n");
     EXPECT_EQ(sim.count("SELECT COUNT(*) FROM orders"), -1);  // no database was made
+}
+
+}  // namespace
+
+namespace {
+
+// The crash drills through the console in a process of its own: each press
+// that crashes is told, the others answer, and the run exits with status 4.
+TEST(FaultInjection, TheCrashDrillsEndTheHostNotTheConsole) {
+    const struct Case {
+        const char* crash;
+        const char* words;
+    } kCases[] = {
+        {"segv", "segmentation fault"},
+        {"abort", "abort"},
+        {"stack", "stack overflow"},
+        {"exit", "the library ended the process with status 0"},
+        {"throw", "a C++ exception left the entry (the simulator's throw drill)"},
+        {"hang", "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.crash);
+        SimulatorFixture sim;
+        sim.environment["TAVORELIX_SIM_FAULT_CRASH"] = c.crash;
+        sim.environment["TAVORELIX_SIM_FAULT_ENTRIES"] = "merchantScanPay,RefundSyncA";
+        sim.environment["ASAN_OPTIONS"] = "handle_segv=0:handle_abort=0:detect_leaks=0";
+        const ConsoleRun run = sim.console(
+            {"--call-timeout", "1", "merchantScanPay", "getVersionA", "RefundSyncA", "orderQuery"});
+        EXPECT_EQ(run.status, 4) << run.err;
+        ASSERT_EQ(run.boxes.size(), 4u) << run.out;
+        EXPECT_EQ(run.boxes[0].rfind("merchantScanPay (ordinal 3) failed in the payment library: " +
+                                         std::string(c.words) + ", after ",
+                                     0),
+                  0u)
+            << run.boxes[0];
+        EXPECT_EQ(run.answers[1]["entry"], "getVersionA");
+        EXPECT_EQ(run.boxes[2].rfind("RefundSyncA (ordinal 46) failed in the payment library: " +
+                                         std::string(c.words),
+                                     0),
+                  0u)
+            << run.boxes[2];
+        EXPECT_EQ(run.answers[3]["entry"], "orderQuery");
+        // A crash comes before the request is carried out.
+        EXPECT_EQ(sim.count("SELECT COUNT(*) FROM orders"), 0);
+    }
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 namespace tavo::ui_test {
 
 startup::LoadedPaymentLibrary& MainWindowFixture::Library() {
-    static startup::LoadedPaymentLibrary library(std::filesystem::path(TAVO_BIN_DIR) /
-                                                 "libtavoRelix.so");
+    // In this process: each test points the library at answers of its own
+    // through the environment, which a host would have read once at its start.
+    static startup::LoadedPaymentLibrary library(
+        std::filesystem::path(TAVO_BIN_DIR) / "libtavoRelix.so",
+        startup::LibraryChoice{settings::Isolation::None});
     return library;
 }
 

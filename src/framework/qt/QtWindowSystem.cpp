@@ -2,6 +2,7 @@
 #include "QtWindowSystem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QStyle>
 
@@ -76,5 +77,50 @@ int QtWindowSystem::RunMessageLoop() { return QApplication::exec(); }
 
 // Qt's widgets are ready without any registration.
 BOOL QtWindowSystem::RegisterControlClasses(DWORD /*classes*/) { return TRUE; }
+
+namespace {
+
+// Drops what the operator does while a call runs; everything else, painting
+// first, goes on.
+class InputDropper final : public QObject {
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::ContextMenu:
+            case QEvent::Close:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
+void QtWindowSystem::BeginWait() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_inputFilter = std::make_unique<InputDropper>();
+    qApp->installEventFilter(m_inputFilter.get());
+}
+
+void QtWindowSystem::ServeWhileWaiting() { QCoreApplication::processEvents(); }
+
+void QtWindowSystem::EndWait() {
+    qApp->removeEventFilter(m_inputFilter.get());
+    m_inputFilter.reset();
+    QApplication::restoreOverrideCursor();
+}
 
 }  // namespace tavo::framework::qt

@@ -1,6 +1,9 @@
 // The Qt Widgets back end of the framework. Needs a QApplication.
 #pragma once
 
+#include <QObject>
+#include <memory>
+
 #include "WindowSystem.h"
 
 namespace tavo::framework::qt {
@@ -19,6 +22,12 @@ class QtWindowSystem final : public WindowSystem {
     [[nodiscard]] std::filesystem::path ModuleFileName() const override;
     int RunMessageLoop() override;
     BOOL RegisterControlClasses(DWORD classes) override;
+    void BeginWait() override;
+    void ServeWhileWaiting() override;
+    void EndWait() override;
+
+  private:
+    std::unique_ptr<QObject> m_inputFilter;  // present while waiting
 };
 
 }  // namespace tavo::framework::qt

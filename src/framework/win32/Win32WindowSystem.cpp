@@ -66,4 +66,26 @@ fw::BOOL Win32WindowSystem::RegisterControlClasses(fw::DWORD classes) {
     return ::InitCommonControlsEx(&controls);
 }
 
+void Win32WindowSystem::BeginWait() {
+    m_cursorBeforeWait = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Win32WindowSystem::ServeWhileWaiting() {
+    // Paint messages alone leave the queue: the input stays there until
+    // EndWait drops it, and nothing else runs inside the call.
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        ::DispatchMessageW(&message);
+    }
+    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Win32WindowSystem::EndWait() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+           ::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    ::SetCursor(static_cast<HCURSOR>(m_cursorBeforeWait));
+}
+
 }  // namespace tavo::win32

@@ -25,9 +25,13 @@ class Win32WindowSystem final : public fw::WindowSystem {
     [[nodiscard]] std::filesystem::path ModuleFileName() const override;
     int RunMessageLoop() override;
     fw::BOOL RegisterControlClasses(fw::DWORD classes) override;
+    void BeginWait() override;
+    void ServeWhileWaiting() override;
+    void EndWait() override;
 
   private:
     HINSTANCE__* m_module;
+    void* m_cursorBeforeWait = nullptr;  // an HCURSOR
 };
 
 }  // namespace tavo::win32

@@ -1,0 +1,74 @@
+// One message at a time: the library loaded once, then call after call.
+#include "HostServer.h"
+
+#include <memory>
+#include <optional>
+
+#include "DynamicPaymentLibrary.h"
+#include "HostProtocol.h"
+
+namespace tavo::host {
+
+namespace {
+
+using namespace paylib;
+using paylib::host::AnswerKind;
+using paylib::host::AnswerMessage;
+
+AnswerMessage Call(DynamicPaymentLibrary& library, const paylib::host::CallMessage& call) {
+    const EntryInfo& info = InfoOf(call.entry);
+    if ((info.argument == Argument::Request) != call.request.has_value()) {
+        return {AnswerKind::Unavailable, std::string(info.name) + " (ordinal " +
+                                             std::to_string(info.ordinal) +
+                                             ") cannot be called: the request does not fit it\n"};
+    }
+    // The answer is copied at once, up to its terminating zero, before
+    // anything else can call into the library.
+    if (info.width == TextWidth::Utf16) {
+        const std::u16string request = paylib::host::BytesToWide(call.request.value_or(""));
+        const WideAnswer answer =
+            library.callWide(call.entry, call.request ? AsWideChars(request.c_str()) : nullptr);
+        if (!answer.fault.empty()) return {AnswerKind::Fault, answer.fault};
+        if (!answer.called()) return {AnswerKind::Unavailable, answer.unavailable};
+        if (answer.text == nullptr) return {AnswerKind::Null, {}};
+        return {AnswerKind::Text, paylib::host::WideToBytes(answer.text)};
+    }
+    const NarrowAnswer answer =
+        library.callNarrow(call.entry, call.request ? call.request->c_str() : nullptr);
+    if (!answer.fault.empty()) return {AnswerKind::Fault, answer.fault};
+    if (!answer.called()) return {AnswerKind::Unavailable, answer.unavailable};
+    if (answer.text == nullptr) return {AnswerKind::Null, {}};
+    return {AnswerKind::Text, std::string(answer.text)};
+}
+
+}  // namespace
+
+int Serve(HostChannel& channel) {
+    const std::unique_ptr<LibraryLoader> loader = MakeSystemLoader();
+    std::optional<DynamicPaymentLibrary> library;
+    std::string buffer;
+    for (;;) {
+        const paylib::host::Decoded decoded = paylib::host::DecodeFrame(buffer);
+        if (decoded.status == paylib::host::DecodeStatus::Malformed) return kHostBadMessage;
+        if (decoded.status == paylib::host::DecodeStatus::NeedMore) {
+            if (!channel.read(buffer)) return kHostDone;
+            continue;
+        }
+        buffer.erase(0, decoded.consumed);
+        std::string reply;
+        if (const auto* load = std::get_if<paylib::host::LoadMessage>(&decoded.message)) {
+            if (library) return kHostBadMessage;
+            const std::u8string path(load->libraryPath.begin(), load->libraryPath.end());
+            library.emplace(std::filesystem::path(path), *loader);
+            reply = paylib::host::EncodeFrame(paylib::host::LoadedMessage{library->loadFailure()});
+        } else if (const auto* call = std::get_if<paylib::host::CallMessage>(&decoded.message)) {
+            if (!library) return kHostBadMessage;
+            reply = paylib::host::EncodeFrame(Call(*library, *call));
+        } else {
+            return kHostBadMessage;
+        }
+        if (!channel.write(reply)) return kHostCannotWrite;
+    }
+}
+
+}  // namespace tavo::host

@@ -1,0 +1,56 @@
+// tavoRelixHost on Linux: the console's messages on standard input and
+// output. The library gets standard error for its output and nothing for its
+// input, so that nothing it prints or reads can disturb a message.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "CrashNotes.h"
+#include "HostServer.h"
+
+namespace {
+
+class DescriptorChannel final : public tavo::host::HostChannel {
+  public:
+    DescriptorChannel(int input, int output) : m_input(input), m_output(output) {}
+
+    bool read(std::string& buffer) override {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(m_input, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            buffer.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+    }
+
+    bool write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(m_output, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+  private:
+    int m_input;
+    int m_output;
+};
+
+}  // namespace
+
+int main() {
+    const int input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (input < 0 || output < 0) return tavo::host::kHostCannotWrite;
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    tavo::host::InstallCrashNotes(output);
+    DescriptorChannel channel(input, output);
+    return tavo::host::Serve(channel);
+}

@@ -1,0 +1,114 @@
+// Framing and reading the host's messages.
+#include "HostProtocol.h"
+
+namespace tavo::paylib::host {
+
+namespace {
+
+enum class Kind : std::uint8_t { Load = 1, Loaded = 2, Call = 3, Answer = 4 };
+
+struct BodyWriter {
+    std::string bytes;
+    void byte(std::uint8_t value) { bytes += static_cast<char>(value); }
+    void text(std::string_view value) { bytes.append(value); }
+};
+
+std::string Frame(const std::string& body) {
+    std::string frame;
+    frame.reserve(kHeaderBytes + body.size());
+    const auto length = static_cast<std::uint32_t>(body.size());
+    for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>(length >> shift & 0xFF);
+    return frame + body;
+}
+
+std::uint8_t ByteAt(std::string_view bytes, std::size_t index) {
+    return static_cast<std::uint8_t>(bytes[index]);
+}
+
+std::optional<Message> ReadBody(std::string_view body) {
+    if (body.empty()) return std::nullopt;
+    const std::string_view rest = body.substr(1);
+    switch (static_cast<Kind>(ByteAt(body, 0))) {
+        case Kind::Load:
+            return LoadMessage{std::string(rest)};
+        case Kind::Loaded:
+            return LoadedMessage{std::string(rest)};
+        case Kind::Call: {
+            if (rest.size() < 2 || ByteAt(rest, 0) >= kEntries.size() || ByteAt(rest, 1) > 1)
+                return std::nullopt;
+            CallMessage call{static_cast<Entry>(ByteAt(rest, 0)), std::nullopt};
+            if (ByteAt(rest, 1) == 1) {
+                call.request = std::string(rest.substr(2));
+            } else if (rest.size() != 2) {
+                return std::nullopt;
+            }
+            return call;
+        }
+        case Kind::Answer: {
+            if (rest.empty() || ByteAt(rest, 0) > static_cast<std::uint8_t>(AnswerKind::Fault))
+                return std::nullopt;
+            const auto kind = static_cast<AnswerKind>(ByteAt(rest, 0));
+            if (kind == AnswerKind::Null && rest.size() != 1) return std::nullopt;
+            return AnswerMessage{kind, std::string(rest.substr(1))};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string EncodeFrame(const Message& message) {
+    BodyWriter body;
+    if (const auto* load = std::get_if<LoadMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Load));
+        body.text(load->libraryPath);
+    } else if (const auto* loaded = std::get_if<LoadedMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Loaded));
+        body.text(loaded->failure);
+    } else if (const auto* call = std::get_if<CallMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Call));
+        body.byte(static_cast<std::uint8_t>(call->entry));
+        body.byte(call->request ? 1 : 0);
+        if (call->request) body.text(*call->request);
+    } else {
+        const auto& answer = std::get<AnswerMessage>(message);
+        body.byte(static_cast<std::uint8_t>(Kind::Answer));
+        body.byte(static_cast<std::uint8_t>(answer.kind));
+        if (answer.kind != AnswerKind::Null) body.text(answer.bytes);
+    }
+    return Frame(body.bytes);
+}
+
+Decoded DecodeFrame(std::string_view bytes) {
+    if (bytes.size() < kHeaderBytes) return {};
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < kHeaderBytes; ++i) {
+        length |= static_cast<std::uint32_t>(ByteAt(bytes, i)) << (8 * i);
+    }
+    if (length > kMaxBodyBytes) return {DecodeStatus::Malformed, {}, 0};
+    if (bytes.size() - kHeaderBytes < length) return {};
+    auto message = ReadBody(bytes.substr(kHeaderBytes, length));
+    if (!message) return {DecodeStatus::Malformed, {}, 0};
+    return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + length};
+}
+
+std::string WideToBytes(const WideChar* text) {
+    std::string bytes;
+    for (const WideChar* unit = text; *unit != 0; ++unit) {
+        const auto value = static_cast<std::uint16_t>(*unit);
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+    }
+    return bytes;
+}
+
+std::u16string BytesToWide(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(ByteAt(bytes, i) | ByteAt(bytes, i + 1) << 8);
+    }
+    return text;
+}
+
+}  // namespace tavo::paylib::host

@@ -1,0 +1,79 @@
+// The messages between the console and its library host, each framed by its
+// length so that no byte of a request or an answer can break the stream.
+// A frame is four bytes of body length (little-endian), then the body: one
+// byte of message kind and the message's own bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "EntryPoints.h"
+
+namespace tavo::paylib::host {
+
+// The longest body taken: room for the largest answer the stand-in can be told
+// to give (256 Mi UTF-16 code units) with some to spare.
+inline constexpr std::uint32_t kMaxBodyBytes = 768u * 1024u * 1024u;
+inline constexpr std::size_t kHeaderBytes = 4;
+
+// Console to host, first: the library to load (absolute path, UTF-8).
+struct LoadMessage {
+    std::string libraryPath;
+    bool operator==(const LoadMessage&) const = default;
+};
+
+// Host to console: empty when the library loaded, else the loader's reason.
+struct LoadedMessage {
+    std::string failure;
+    bool operator==(const LoadedMessage&) const = default;
+};
+
+// Console to host: one call. The request's bytes have no terminating zero;
+// UTF-16 text travels as little-endian code units.
+struct CallMessage {
+    Entry entry = Entry::getVersion;
+    std::optional<std::string> request;
+    bool operator==(const CallMessage&) const = default;
+};
+
+enum class AnswerKind : std::uint8_t {
+    Text = 0,         // bytes: the answer up to its terminating zero
+    Null = 1,         // the entry returned no text
+    Unavailable = 2,  // bytes: why the entry cannot be called (UTF-8)
+    Fault = 3,        // bytes: what went wrong, in words; the host is done for
+};
+
+// Host to console: the call's outcome.
+struct AnswerMessage {
+    AnswerKind kind = AnswerKind::Null;
+    std::string bytes;
+    bool operator==(const AnswerMessage&) const = default;
+};
+
+using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMessage>;
+
+// The message as one frame, header included.
+std::string EncodeFrame(const Message& message);
+
+enum class DecodeStatus { Complete, NeedMore, Malformed };
+
+struct Decoded {
+    DecodeStatus status = DecodeStatus::NeedMore;
+    Message message;
+    std::size_t consumed = 0;  // bytes of the frame, when complete
+};
+
+// Reads the first frame in bytes. NeedMore until the whole frame is there;
+// Malformed for a length over kMaxBodyBytes, an unknown kind or a body that
+// does not fit its kind.
+[[nodiscard]] Decoded DecodeFrame(std::string_view bytes);
+
+// UTF-16 text up to its terminating zero as little-endian bytes, and back.
+std::string WideToBytes(const WideChar* text);
+std::u16string BytesToWide(std::string_view bytes);
+
+}  // namespace tavo::paylib::host

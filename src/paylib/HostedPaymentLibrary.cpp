@@ -1,0 +1,169 @@
+// Calls through the host: one message out, one back, with the host's end
+// turned into words when it dies or runs out of time.
+#include "HostedPaymentLibrary.h"
+
+namespace tavo::paylib {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitSlice{30};
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+HostedPaymentLibrary::HostedPaymentLibrary(std::filesystem::path path, HostedOptions options)
+    : m_path(std::move(path)), m_options(std::move(options)) {}
+
+HostedPaymentLibrary::~HostedPaymentLibrary() = default;
+
+const std::string& HostedPaymentLibrary::loadFailure() {
+    ensureStarted();
+    return m_loadFailure;
+}
+
+void HostedPaymentLibrary::endHost() {
+    if (m_host) m_host->stop();
+    m_host.reset();
+    m_received.clear();
+}
+
+void HostedPaymentLibrary::ensureStarted() {
+    if (m_host) return;
+    std::string reason;
+    m_host = StartHostProcess(m_options.hostProgram, reason);
+    if (!m_host) {
+        m_loadFailure = reason;
+        return;
+    }
+    const Outcome outcome = exchange(host::LoadMessage{Utf8(m_path)});
+    if (!outcome.fault.empty()) {
+        m_loadFailure = "the library's host ended while loading it: " + outcome.fault;
+        return;
+    }
+    m_loadFailure = outcome.answer.bytes;
+}
+
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message& message) {
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    const auto ran = [&] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+    const auto died = [&](std::string fallback) {
+        // A host that noted how it is failing before it ended is believed.
+        std::string words = std::move(fallback);
+        for (;;) {
+            const host::Decoded decoded = host::DecodeFrame(m_received);
+            if (decoded.status != host::DecodeStatus::Complete) break;
+            m_received.erase(0, decoded.consumed);
+            const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
+            if (answer && answer->kind == host::AnswerKind::Fault) words = answer->bytes;
+        }
+        if (words.empty()) {
+            m_host->stop();
+            words = DescribeProcessEnd(m_host->waitForEnd());
+        }
+        endHost();
+        outcome.fault = std::move(words);
+        outcome.ran = ran();
+        return outcome;
+    };
+
+    if (m_options.waiter) m_options.waiter->callStarted();
+    struct Ended {
+        CallWaiter* waiter;
+        ~Ended() {
+            if (waiter) waiter->callEnded();
+        }
+    } ended{m_options.waiter};
+
+    if (!m_host->send(host::EncodeFrame(message))) return died({});
+    for (;;) {
+        const host::Decoded decoded = host::DecodeFrame(m_received);
+        if (decoded.status == host::DecodeStatus::Malformed) {
+            return died("the library's host sent bytes that are no message");
+        }
+        if (decoded.status == host::DecodeStatus::Complete) {
+            m_received.erase(0, decoded.consumed);
+            const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
+            const auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
+            if (answer && answer->kind == host::AnswerKind::Fault) return died(answer->bytes);
+            if (!answer && !loaded) return died("the library's host sent a message out of turn");
+            outcome.answer =
+                answer ? *answer : host::AnswerMessage{host::AnswerKind::Text, loaded->failure};
+            outcome.ran = ran();
+            return outcome;
+        }
+        const auto allowed = m_options.callTimeout;
+        if (allowed.count() > 0 && std::chrono::steady_clock::now() - start >= allowed) {
+            return died(DescribeTimeOut(allowed));
+        }
+        switch (m_host->receive(m_received, kWaitSlice)) {
+            case ReceiveStatus::Ended:
+                return died({});
+            case ReceiveStatus::Waiting:
+                if (m_options.waiter) m_options.waiter->stillWaiting();
+                break;
+            case ReceiveStatus::Data:
+                break;
+        }
+    }
+}
+
+std::string HostedPaymentLibrary::notCallableText(Entry entry, const std::string& reason) const {
+    const EntryInfo& info = InfoOf(entry);
+    return std::string(info.name) + " (ordinal " + std::to_string(info.ordinal) +
+           ") cannot be called: the payment library " + Utf8(m_path) +
+           " could not be loaded: " + reason + "\n";
+}
+
+template <typename Answer>
+bool HostedPaymentLibrary::failed(Entry entry, const Outcome& outcome, Answer& answer) const {
+    if (!outcome.fault.empty()) {
+        answer.fault = outcome.fault;
+        answer.unavailable = FaultLine(entry, outcome.fault, outcome.ran);
+        return true;
+    }
+    if (outcome.answer.kind == host::AnswerKind::Unavailable) {
+        answer.unavailable = outcome.answer.bytes;
+        return true;
+    }
+    return false;
+}
+
+WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) {
+    ensureStarted();
+    if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
+    host::CallMessage call{entry, std::nullopt};
+    if (request != nullptr) call.request = host::WideToBytes(request);
+    const Outcome outcome = exchange(call);
+    WideAnswer answer;
+    if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
+        return answer;
+    }
+    m_wideAnswer = host::BytesToWide(outcome.answer.bytes);
+    answer.text = AsWideChars(m_wideAnswer.c_str());
+    return answer;
+}
+
+NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) {
+    ensureStarted();
+    if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
+    host::CallMessage call{entry, std::nullopt};
+    if (request != nullptr) call.request = std::string(request);
+    const Outcome outcome = exchange(call);
+    NarrowAnswer answer;
+    if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
+        return answer;
+    }
+    m_narrowAnswer = outcome.answer.bytes;
+    answer.text = m_narrowAnswer.c_str();
+    return answer;
+}
+
+}  // namespace tavo::paylib

@@ -1,0 +1,73 @@
+// The payment library loaded in a host process of its own: a library that
+// crashes, exits or hangs ends the host, not the console. The host starts at
+// the first call and again at the first call after one ended.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "HostProcess.h"
+#include "HostProtocol.h"
+#include "PaymentLibrary.h"
+
+namespace tavo::paylib {
+
+// Told while a call is under way, so that a window can keep painting and
+// show that it waits; all three run on the calling thread.
+class CallWaiter {
+  public:
+    virtual ~CallWaiter() = default;
+    virtual void callStarted() = 0;
+    // Every few tens of milliseconds while the library has not answered.
+    virtual void stillWaiting() = 0;
+    virtual void callEnded() = 0;
+};
+
+struct HostedOptions {
+    std::filesystem::path hostProgram;
+    // Zero: wait for as long as the library takes.
+    std::chrono::seconds callTimeout{300};
+    CallWaiter* waiter = nullptr;  // not owned; may be null
+};
+
+class HostedPaymentLibrary final : public PaymentLibrary {
+  public:
+    HostedPaymentLibrary(std::filesystem::path path, HostedOptions options);
+    ~HostedPaymentLibrary() override;
+
+    // Empty when the library loaded in the host; else why it did not. Starts
+    // the host when none runs.
+    [[nodiscard]] const std::string& loadFailure();
+
+    WideAnswer callWide(Entry entry, const WideChar* request) override;
+    NarrowAnswer callNarrow(Entry entry, const char* request) override;
+
+  private:
+    struct Outcome {
+        host::AnswerMessage answer;
+        std::string fault;  // words; empty when the host answered
+        std::chrono::microseconds ran{0};
+    };
+
+    void ensureStarted();
+    void endHost();
+    // Sends one message and waits for the host's reply within the time allowed.
+    Outcome exchange(const host::Message& message);
+    [[nodiscard]] std::string notCallableText(Entry entry, const std::string& reason) const;
+    template <typename Answer>
+    [[nodiscard]] bool failed(Entry entry, const Outcome& outcome, Answer& answer) const;
+
+    std::filesystem::path m_path;
+    HostedOptions m_options;
+    std::unique_ptr<HostProcess> m_host;
+    std::string m_received;
+    std::string m_loadFailure;
+    // The last answer, kept until the next call as the library keeps its own.
+    std::string m_narrowAnswer;
+    std::u16string m_wideAnswer;
+};
+
+}  // namespace tavo::paylib

@@ -1,0 +1,135 @@
+// The library host on Linux: fork and exec with one socket pair as its
+// standard input and output, and a parent-death signal so that it never
+// outlives the console.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "HostProcess.h"
+
+namespace tavo::paylib {
+
+namespace {
+
+class PosixHostProcess final : public HostProcess {
+  public:
+    PosixHostProcess(pid_t pid, int socket) : m_pid(pid), m_socket(socket) {}
+    ~PosixHostProcess() override {
+        // The end of the stream asks the host to end; one that does not, soon, is ended.
+        shutdown(m_socket, SHUT_WR);
+        for (int tries = 0; tries < 100 && !m_reaped; ++tries) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+            } else {
+                poll(nullptr, 0, 10);
+            }
+        }
+        if (!m_reaped) {
+            stop();
+            (void)waitForEnd();
+        }
+        close(m_socket);
+    }
+    PosixHostProcess(const PosixHostProcess&) = delete;
+    PosixHostProcess& operator=(const PosixHostProcess&) = delete;
+
+    bool send(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            // A socket rather than a pipe, so that a host that has died gives
+            // EPIPE here instead of a SIGPIPE that would end the console.
+            const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    ReceiveStatus receive(std::string& buffer, std::chrono::milliseconds slice) override {
+        pollfd ready{m_socket, POLLIN, 0};
+        const int count = poll(&ready, 1, static_cast<int>(slice.count()));
+        if (count == 0 || (count < 0 && errno == EINTR)) return ReceiveStatus::Waiting;
+        if (count < 0) return ReceiveStatus::Ended;
+        char chunk[65536];
+        const ssize_t got = recv(m_socket, chunk, sizeof chunk, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return ReceiveStatus::Waiting;
+        if (got <= 0) return ReceiveStatus::Ended;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        return ReceiveStatus::Data;
+    }
+
+    void stop() override {
+        if (!m_reaped) kill(m_pid, SIGKILL);
+    }
+
+    ProcessEnd waitForEnd() override {
+        if (!m_reaped) {
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            m_reaped = true;
+            m_end =
+                WIFSIGNALED(status)
+                    ? ProcessEnd{EndKind::Signalled, static_cast<std::uint32_t>(WTERMSIG(status))}
+                    : ProcessEnd{EndKind::Exited, static_cast<std::uint32_t>(WEXITSTATUS(status))};
+        }
+        return m_end;
+    }
+
+  private:
+    pid_t m_pid;
+    int m_socket;
+    bool m_reaped = false;
+    ProcessEnd m_end;
+};
+
+}  // namespace
+
+std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& program,
+                                              std::string& reason) {
+    if (access(program.c_str(), X_OK) != 0) {
+        reason = "the host program " + program.string() + " cannot be run: " + std::strerror(errno);
+        return nullptr;
+    }
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        reason = std::string("no socket pair for the host: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // Everything the child needs is made before fork: between fork and exec
+    // only async-signal-safe calls may run in a threaded program.
+    const std::string path = program.string();
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        reason = std::string("the host could not be started: ") + std::strerror(errno);
+        close(sockets[0]);
+        close(sockets[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        // The signal comes when the thread that forked ends, which for the
+        // console is its main thread.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        dup2(sockets[1], STDIN_FILENO);
+        dup2(sockets[1], STDOUT_FILENO);
+        // No descriptor of the console's but these reaches the library.
+        close_range(3, ~0U, 0);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    close(sockets[1]);
+    return std::make_unique<PosixHostProcess>(pid, sockets[0]);
+}
+
+}  // namespace tavo::paylib

@@ -1,0 +1,99 @@
+// The host's framed messages: every kind survives a round trip byte for
+// byte, a frame cut short waits for more, and bytes that are no message are
+// refused rather than guessed at.
+#include <gtest/gtest.h>
+
+#include "HostProtocol.h"
+
+namespace {
+
+using namespace tavo::paylib;
+using namespace tavo::paylib::host;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int value : values) bytes += static_cast<char>(value);
+    return bytes;
+}
+
+struct RoundTrip {
+    const char* name;
+    Message message;
+};
+
+class HostFrames : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(HostFrames, DecodeAsTheyWereEncodedAndWaitWhileCutShort) {
+    const std::string frame = EncodeFrame(GetParam().message);
+    const Decoded decoded = DecodeFrame(frame + "next");
+    ASSERT_EQ(decoded.status, DecodeStatus::Complete);
+    EXPECT_EQ(decoded.consumed, frame.size());
+    EXPECT_EQ(decoded.message, GetParam().message);
+    for (std::size_t cut = 0; cut < frame.size(); ++cut) {
+        EXPECT_EQ(DecodeFrame(std::string_view(frame).substr(0, cut)).status,
+                  DecodeStatus::NeedMore)
+            << "cut at " << cut;
+    }
+}
+
+// Zero bytes, braces, quotes and bytes of every value: nothing in a request
+// or an answer is special to the framing.
+const std::string kEveryByte = [] {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+    return bytes;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, HostFrames,
+    ::testing::Values(
+        RoundTrip{"LoadWithAChinesePath", LoadMessage{"/tmp/\xE6\x94\xAF\xE4\xBB\x98/libx.so"}},
+        RoundTrip{"LoadedWell", LoadedMessage{""}},
+        RoundTrip{"LoadedWithAReason", LoadedMessage{"No such file or directory"}},
+        RoundTrip{"VersionCallWithoutRequest", CallMessage{Entry::getVersionA, std::nullopt}},
+        RoundTrip{"CallWithAnEmptyRequest", CallMessage{Entry::revokeSyncA, std::string()}},
+        RoundTrip{"CallWithEveryByte", CallMessage{Entry::merchantScanPay, kEveryByte}},
+        RoundTrip{"TextAnswerWithEveryByte", AnswerMessage{AnswerKind::Text, kEveryByte}},
+        RoundTrip{"NullAnswer", AnswerMessage{AnswerKind::Null, ""}},
+        RoundTrip{"UnavailableAnswer", AnswerMessage{AnswerKind::Unavailable, "no entry\n"}},
+        RoundTrip{"FaultAnswer", AnswerMessage{AnswerKind::Fault, "stack overflow"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostFrames, AFrameIsItsLittleEndianLengthThenItsBody) {
+    EXPECT_EQ(EncodeFrame(CallMessage{Entry::orderQueryA, std::string("{}")}),
+              Bytes({5, 0, 0, 0, 3, static_cast<int>(Entry::orderQueryA), 1, '{', '}'}));
+    EXPECT_EQ(EncodeFrame(AnswerMessage{AnswerKind::Null, "ignored"}), Bytes({2, 0, 0, 0, 4, 1}));
+}
+
+TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
+    const struct Case {
+        const char* what;
+        std::string bytes;
+    } kCases[] = {
+        {"an empty body", Bytes({0, 0, 0, 0})},
+        {"an unknown kind", Bytes({1, 0, 0, 0, 9})},
+        {"kind zero", Bytes({1, 0, 0, 0, 0})},
+        {"an entry past the table", Bytes({3, 0, 0, 0, 3, 15, 0})},
+        {"a request flag that is neither 0 nor 1", Bytes({3, 0, 0, 0, 3, 1, 2})},
+        {"a call without its request flag", Bytes({2, 0, 0, 0, 3, 1})},
+        {"bytes after a call without request", Bytes({4, 0, 0, 0, 3, 1, 0, 'x'})},
+        {"an answer without its kind", Bytes({1, 0, 0, 0, 4})},
+        {"an unknown answer kind", Bytes({2, 0, 0, 0, 4, 4})},
+        {"a null answer with bytes", Bytes({3, 0, 0, 0, 4, 1, 'x'})},
+        {"a length past the largest body", Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeFrame(c.bytes).status, DecodeStatus::Malformed);
+    }
+}
+
+TEST(HostFrames, UnitsTravelLittleEndianUpToTheTerminatingZero) {
+    const char16_t text[] = {u'{', 0x8BA2, 0xD800, 0, u'x'};
+    const std::string bytes = WideToBytes(AsWideChars(text));
+    EXPECT_EQ(bytes, Bytes({'{', 0, 0xA2, 0x8B, 0x00, 0xD8}));
+    EXPECT_EQ(BytesToWide(bytes), std::u16string(text, 3));
+    EXPECT_EQ(BytesToWide(bytes + "z"), std::u16string(text, 3));  // an odd byte is no unit
+}
+
+}  // namespace
