@@ -1,8 +1,11 @@
 // Runs a fuzz target without libFuzzer, so that any compiler can: each file
-// named on the command line is one input; with none, a fixed set of
-// generated inputs (seeded, so every run is the same) is replayed.
+// named on the command line is one input, and each folder gives all of its
+// files; with none, a fixed set of generated inputs (seeded, so every run is
+// the same) is replayed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -10,15 +13,46 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+namespace {
+
+void ReplayFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The files of a folder, in name order so that a failure repeats alike.
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc > 1) {
+        std::size_t replayed = 0;
         for (int i = 1; i < argc; ++i) {
-            std::ifstream file(argv[i], std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                   bytes.size());
+            const std::filesystem::path path(argv[i]);
+            if (!std::filesystem::exists(path)) {
+                std::fprintf(stderr, "%s: no such file or folder\n", argv[i]);
+                return 1;
+            }
+            const auto files =
+                std::filesystem::is_directory(path) ? FilesOf(path) : std::vector{path};
+            for (const auto& file : files) ReplayFile(file);
+            replayed += files.size();
         }
+        if (replayed == 0) {
+            std::fputs("no inputs to replay\n", stderr);
+            return 1;
+        }
+        std::printf("replayed %zu inputs\n", replayed);
         return 0;
     }
     // Code units drawn mostly from the characters that matter to quoting and

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need; quiet when
-# everything is already there. With --windows, also the cross compilers, Wine
-# (32-bit Wine needs the i386 architecture) and what the target's sources
-# need to be fetched and prepared.
+# everything is already there. With --windows (as ./test runs it), also the
+# cross compilers, Wine (32-bit Wine needs the i386 architecture), what the
+# target's sources need to be fetched and prepared, and clang with libFuzzer
+# for the fuzz targets.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 dpkg-dev tcl locales
+    clang-14 libclang-rt-14-dev
   )
 fi
 

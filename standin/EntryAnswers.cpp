@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,8 +20,28 @@ namespace {
 using paylib::Entry;
 using paylib::WideChar;
 
-thread_local std::string t_narrowAnswer;
-thread_local std::u16string t_wideAnswer;
+// Each thread's last answer, valid until that thread's next call. An
+// ordinary map under a lock rather than thread_local: the library is loaded
+// at run time, so thread_local would live in dynamic TLS blocks, and
+// LeakSanitizer misreads those when it checks the console at exit (its
+// tracer faults on them, and the console's run ends with status 1).
+template <typename Text>
+class PerThreadAnswers {
+  public:
+    const typename Text::value_type* keep(Text text) {
+        std::lock_guard lock(m_mutex);
+        Text& kept = m_answers[std::this_thread::get_id()];
+        kept = std::move(text);
+        return kept.c_str();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::map<std::thread::id, Text> m_answers;
+};
+
+PerThreadAnswers<std::string> g_narrowAnswers;
+PerThreadAnswers<std::u16string> g_wideAnswers;
 
 // Returned when not even an answer could be made (memory ran out); static
 // so that returning it cannot fail as well.
@@ -78,8 +100,7 @@ const char* AnswerNarrow(Entry entry, const char* request) {
             case Canned::Null:
                 return nullptr;
             case Canned::Answer:
-                t_narrowAnswer = std::move(canned);
-                return t_narrowAnswer.c_str();
+                return g_narrowAnswers.keep(std::move(canned));
             case Canned::None:
                 break;
         }
@@ -89,8 +110,7 @@ const char* AnswerNarrow(Entry entry, const char* request) {
         if (prepared.returnNull) return nullptr;
         std::string text = prepared.document.narrowText();
         ApplyTextFaults(prepared.plan, text);
-        t_narrowAnswer = Nested(text, prepared.plan.versionDepth);
-        return t_narrowAnswer.c_str();
+        return g_narrowAnswers.keep(Nested(text, prepared.plan.versionDepth));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {
@@ -105,8 +125,7 @@ const WideChar* AnswerWide(Entry entry, const WideChar* request) {
             case Canned::Null:
                 return nullptr;
             case Canned::Answer:
-                t_wideAnswer = text::FromUtf16LeBytes(canned);
-                return paylib::AsWideChars(t_wideAnswer.c_str());
+                return paylib::AsWideChars(g_wideAnswers.keep(text::FromUtf16LeBytes(canned)));
             case Canned::None:
                 break;
         }
@@ -116,8 +135,7 @@ const WideChar* AnswerWide(Entry entry, const WideChar* request) {
         if (prepared.returnNull) return nullptr;
         std::u16string text = prepared.document.wideText();
         ApplyTextFaults(prepared.plan, text);
-        t_wideAnswer = Nested(text, prepared.plan.versionDepth);
-        return paylib::AsWideChars(t_wideAnswer.c_str());
+        return paylib::AsWideChars(g_wideAnswers.keep(Nested(text, prepared.plan.versionDepth)));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {

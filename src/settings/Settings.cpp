@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -22,6 +23,10 @@ constexpr const char* kTranscriptKey = "transcript";
 constexpr const char* kIsolationKey = "isolation";
 constexpr const char* kCallTimeoutKey = "callTimeoutSeconds";
 
+// Settings are one flat object; this leaves room for any sensible JSON and
+// stops well short of the depth at which the reader gives up by throwing.
+constexpr int kMaxDepth = 64;
+
 int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
     int line = 1;
     for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(text.size()); ++i) {
@@ -35,10 +40,75 @@ std::string Where(const std::filesystem::path& path, const std::string& text,
     return path.string() + ":" + std::to_string(LineOfOffset(text, offset)) + ": ";
 }
 
+// What a pass over the raw text tells that the reader does not: where the
+// nesting first passes kMaxDepth, and the top-level members' names as
+// written (quotes and escapes included), with their offsets.
+struct Structure {
+    std::optional<std::size_t> tooDeepAt;
+    std::vector<std::pair<std::string, std::size_t>> topLevelNames;
+};
+
+Structure ScanStructure(const std::string& text) {
+    Structure structure;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            if (++depth > kMaxDepth) {
+                structure.tooDeepAt = i;
+                return structure;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const std::size_t start = i;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            if (depth != 1) continue;
+            const auto next = text.find_first_not_of(" \t\r\n", i + 1);
+            if (next != std::string::npos && text[next] == ':') {
+                structure.topLevelNames.emplace_back(text.substr(start, i + 1 - start), start);
+            }
+        }
+    }
+    return structure;
+}
+
+// A member name as written, quotes and escapes included, as the reader gives it.
+std::string DecodedName(const std::string& written) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::Reader reader(Json::Features::strictMode());
+#pragma GCC diagnostic pop
+    Json::Value name;
+    // strictMode wants an object or array at the root.
+    if (!reader.parse("[" + written + "]", name, false) || !name[0].isString()) return written;
+    return name[0].asString();
+}
+
+// A name given twice is told at its later place; the reader keeps the last value.
+void TellDuplicateNames(const std::filesystem::path& path, const std::string& text,
+                        const Structure& structure, std::vector<std::string>& problems) {
+    std::set<std::string> seen;
+    for (const auto& [written, offset] : structure.topLevelNames) {
+        const std::string name = DecodedName(written);
+        if (!seen.insert(name).second) {
+            problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(offset)) +
+                               "the setting \"" + name +
+                               "\" is given more than once; the last one is used");
+        }
+    }
+}
+
 void ReadFile(const std::filesystem::path& path, Settings& settings,
               std::vector<std::string>& problems) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;  // every file is optional
+    if (std::filesystem::is_directory(path, error)) {
+        problems.push_back(path.string() + ": is a folder");
+        return;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         problems.push_back(path.string() + ": cannot be read");
@@ -46,7 +116,19 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
     }
     std::ostringstream contents;
     contents << file.rdbuf();
-    const std::string text = contents.str();
+    ReadSettingsText(path, contents.str(), settings, problems);
+}
+
+}  // namespace
+
+void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
+                      Settings& settings, std::vector<std::string>& problems) {
+    const Structure structure = ScanStructure(text);
+    if (structure.tooDeepAt) {
+        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(*structure.tooDeepAt)) +
+                           "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        return;
+    }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -54,7 +136,15 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
     Json::Reader reader(Json::Features::strictMode());
 #pragma GCC diagnostic pop
     Json::Value root;
-    if (!reader.parse(text, root, false)) {
+    bool parsed = false;
+    try {
+        parsed = reader.parse(text, root, false);
+    } catch (const std::exception& failure) {
+        // The reader throws where it gives up (its own nesting limit, say).
+        problems.push_back(path.string() + ": not valid JSON (" + failure.what() + ")");
+        return;
+    }
+    if (!parsed) {
         // The first error is the one to fix; later ones mostly follow from it.
         const auto errors = reader.getStructuredErrors();
         problems.push_back(errors.empty() ? path.string() + ": not valid JSON"
@@ -74,6 +164,7 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
         problems.push_back(path.string() + ": the settings must be a JSON object");
         return;
     }
+    TellDuplicateNames(path, text, structure, problems);
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string key = it.name();
         const Json::Value& value = *it;
@@ -119,6 +210,8 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
         }
     }
 }
+
+namespace {
 
 std::optional<std::string> ProcessEnvironment(const char* name) {
     const char* value = std::getenv(name);

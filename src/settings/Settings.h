@@ -49,6 +49,11 @@ SettingsSources DefaultSettingsSources();
 // the others are still used.
 Settings LoadSettings(const SettingsSources& sources, std::vector<std::string>& problems);
 
+// Reads one file's text into settings, as LoadSettings reads each file; path
+// is where the text came from, for the problems.
+void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
+                      Settings& settings, std::vector<std::string>& problems);
+
 // Where the running program's own file lies.
 std::filesystem::path ExecutableDirectory();
 

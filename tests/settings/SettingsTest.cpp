@@ -106,6 +106,70 @@ TEST(Settings, BadValuesAreToldWithoutTheirContent) {
     }
 }
 
+TEST(Settings, AFileNestedTooDeeplyIsToldAndTheOthersStillCount) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* told;
+    };
+    const Case kCases[] = {
+        {"100,000 arrays", std::string(100000, '['), ":1: nested more than 64 levels deep"},
+        {"100,000 objects on the third line",
+         "{\n\"devKey\":\n" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+                 return deep;
+             }(),
+         ":3: nested more than 64 levels deep"},
+        {"brackets inside strings do not count",
+         "{\"devKey\": \"" + std::string(100, '[') + "\"} x", ":1: text after the settings object"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        folder.write("bin/tavoRelixTester.json", c.file);
+        folder.write("config/settings.json", R"({"paymentCode": "333333"})");
+        std::vector<std::string> problems;
+        const auto settings = LoadSettings(Sources(folder), problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0], (folder.path() / "bin" / "tavoRelixTester.json").string() + c.told);
+        EXPECT_FALSE(settings.devKey);
+        EXPECT_EQ(settings.paymentCode, "333333");
+    }
+}
+
+TEST(Settings, AFolderWhereTheFileShouldBeIsToldAsAFolder) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories(folder.path() / "config" / "settings.json");
+    folder.write("bin/tavoRelixTester.json", R"({"devKey": "INSTALLED"})");
+    std::vector<std::string> problems;
+    const auto settings = LoadSettings(Sources(folder), problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], (folder.path() / "config" / "settings.json").string() + ": is a folder");
+    EXPECT_EQ(settings.devKey, "INSTALLED");
+}
+
+TEST(Settings, ADuplicateSettingIsToldAtItsLaterPlaceAndTheLastValueIsUsed) {
+    TemporaryFolder folder;
+    // The second spelling escapes a letter: the same name to the reader.
+    folder.write("config/settings.json",
+                 "{\n\"devKey\": \"FIRSTKEY\",\n\"paymentCode\": \"111111\",\n"
+                 "\"dev\\u004bey\": \"LASTKEY\",\n\"nested\": {\"devKey\": \"x\"}\n}");
+    std::vector<std::string> problems;
+    const auto settings = LoadSettings(Sources(folder), problems);
+    const std::string file = (folder.path() / "config" / "settings.json").string();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0],
+              file + ":4: the setting \"devKey\" is given more than once; the last one is used");
+    EXPECT_EQ(problems[1], file + ":5: unknown setting \"nested\"");
+    EXPECT_EQ(settings.devKey, "LASTKEY");
+    EXPECT_EQ(settings.paymentCode, "111111");
+    for (const std::string& problem : problems) {
+        EXPECT_EQ(problem.find("KEY\""), std::string::npos) << problem;
+    }
+}
+
 TEST(Settings, TheShippedFileHoldsTheTestCredentials) {
     SettingsSources sources;
     sources.installedFile =
