@@ -89,6 +89,13 @@ std::size_t Decode(const unsigned char* in, std::size_t n, char16_t* out) {
     return static_cast<std::size_t>(out - start);
 }
 
+// Every unit from 0x80 up takes two bytes but for the euro sign and U+F8F5.
+std::size_t EncodedBound(std::u16string_view wide) {
+    return wide.size() + detail::WithKernel([&](auto kernel) {
+               return detail::CountAboveAscii<decltype(kernel)::value>(wide.data(), wide.size());
+           });
+}
+
 std::size_t EncodeWith(std::u16string_view wide, char* out) {
     return detail::WithKernel([&](auto kernel) {
         return Encode<decltype(kernel)::value>(wide.data(), wide.size(), out);
@@ -105,8 +112,10 @@ std::size_t DecodeWith(std::string_view narrow, char16_t* out) {
 }  // namespace
 
 std::string WideToNarrow(const std::u16string& wide) {
-    return detail::MakeResult<std::string>(2 * wide.size(),
-                                           [&](char* out) { return EncodeWith(wide, out); });
+    // A short text is written on the stack, where the coarse bound costs nothing.
+    const std::size_t bound =
+        2 * wide.size() <= detail::kStackBytes ? 2 * wide.size() : EncodedBound(wide);
+    return detail::MakeResult<std::string>(bound, [&](char* out) { return EncodeWith(wide, out); });
 }
 
 void WideToNarrow(std::u16string_view wide, std::string& narrow) {

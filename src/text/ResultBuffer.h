@@ -36,7 +36,7 @@ template <typename String, typename Write>
 template <typename String, typename Write>
 String MakeResult(std::size_t bound, Write&& write) {
     using Char = typename String::value_type;
-    constexpr std::size_t kStackChars = 2048 / sizeof(Char);
+    constexpr std::size_t kStackChars = kStackBytes / sizeof(Char);
     if (bound <= kStackChars) {
         Char buffer[kStackChars];
         const std::size_t length = write(buffer);
