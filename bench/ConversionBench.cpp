@@ -263,9 +263,13 @@ const std::vector<Peer>& Peers() {
 }
 
 // Names read by bench/run: conversion/TEXT/SIZE/DIRECTION/PEER/BUFFER.
-void RegisterConversions(Text text, const char* textName, std::size_t units, const char* sizeName) {
+enum class Buffers { FreshAndReused, Reused };
+
+void RegisterConversions(Text text, const char* textName, std::size_t units, const char* sizeName,
+                         Buffers buffers) {
     for (const Peer& peer : Peers()) {
         for (const Buffer buffer : {Buffer::Fresh, Buffer::Reused}) {
+            if (buffer == Buffer::Fresh && buffers == Buffers::Reused) continue;
             const std::string suffix =
                 std::string(peer.name) + (buffer == Buffer::Fresh ? "/fresh" : "/reused");
             const std::string base = std::string("conversion/") + textName + "/" + sizeName;
@@ -326,14 +330,14 @@ void RegisterWriters() {
 
 const struct Registration {
     Registration() {
-        RegisterConversions(Text::Mixed, "mixed", 8 * kMiB, "16MiB");
-        RegisterConversions(Text::Ascii, "ascii", 16 * kMiB, "16Mi");
-        RegisterConversions(Text::Mixed, "member", 140, "200B");
+        RegisterConversions(Text::Mixed, "mixed", 8 * kMiB, "16MiB", Buffers::FreshAndReused);
+        RegisterConversions(Text::Ascii, "ascii", 16 * kMiB, "16Mi", Buffers::FreshAndReused);
+        RegisterConversions(Text::Mixed, "member", 140, "200B", Buffers::FreshAndReused);
         // The sweep for the plot: 1 KiB to 64 MiB of UTF-16 mixed text.
-        for (std::size_t bytes = kKiB; bytes <= 64 * kMiB; bytes *= 4) {
+        for (std::size_t bytes = kKiB; bytes <= 64 * kMiB; bytes *= 16) {
             const std::string size = bytes >= kMiB ? std::to_string(bytes / kMiB) + "MiB"
                                                    : std::to_string(bytes / kKiB) + "KiB";
-            RegisterConversions(Text::Mixed, "sweep", bytes / 2, (size).c_str());
+            RegisterConversions(Text::Mixed, "sweep", bytes / 2, size.c_str(), Buffers::Reused);
         }
         RegisterWriters();
     }

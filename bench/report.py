@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the benchmark figures into the performance table (ratios against the
 named peers, all from one run) and the throughput plot.
-Usage: report.py CONVERSIONS.json PRESSES.json PLOT.png"""
+Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png"""
 import json
 import os
 import shutil
@@ -10,15 +10,18 @@ import sys
 import tempfile
 
 conversions = json.load(open(sys.argv[1]))["benchmarks"]
-presses = json.load(open(sys.argv[2]))
-plot = sys.argv[3]
+conversions += json.load(open(sys.argv[2]))["benchmarks"]
+presses = json.load(open(sys.argv[3]))
+plot = sys.argv[4]
 
 # name -> CPU nanoseconds per call; a peer's best of a fresh and a reused buffer.
 times = {}
 for run in conversions:
     if run.get("error_occurred") or run.get("run_type") == "aggregate":
         continue
-    ns = run["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+    # Commits wait for the disk: their figure is the elapsed time.
+    clock = "real_time" if run["name"].startswith("simulator/") else "cpu_time"
+    ns = run[clock] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
     parts = run["name"].split("/")
     key = "/".join(parts[:-1]) if parts[0] == "conversion" else run["name"]
     times[key] = min(times.get(key, ns), ns)
@@ -83,12 +86,17 @@ for doc, label in (("request", "14-member request"), ("request-1MiB", "with a 1 
         print("| %s | %.1f | %.1f | %.2f |" % (label, ours / 1e3, peer / 1e3, peer / ours))
 print()
 
+print("## The simulator (commits per second; ratio = ours / bare SQLite with the same pragmas)\n")
+ours = times.get("simulator/commits/ours")
+bare = times.get("simulator/commits/sqlite")
+if ours and bare:
+    print("| ours | bare SQLite | ratio |\n|---|---|---|")
+    print("| %.0f | %.0f | %.2f |\n" % (1e9 / ours, 1e9 / bare, bare / ours))
+
 # Throughput against size, MB/s of UTF-16 input (to) or code page 936 input (from).
-sizes = ["1KiB", "4KiB", "16KiB", "64KiB", "256KiB", "1MiB", "4MiB", "16MiB", "64MiB"]
+sizes = ["1KiB", "16KiB", "256KiB", "4MiB", "64MiB"]
 peers = ["ours", "icu", "iconv", "encoding_rs"]
 data = tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False)
-for run in conversions:
-    pass
 units = {}
 for run in conversions:
     parts = run["name"].split("/")

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need; quiet when
 # everything is already there. With --windows, also the cross compilers, Wine
 # (32-bit Wine needs the i386 architecture) and what the target's sources
-# need to be fetched and prepared.
+# need to be fetched and prepared. With --bench, what bench/run's peers and
+# plot need (./test needs none of it).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ if [ "${1:-}" = "--windows" ]; then
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 dpkg-dev tcl locales
   )
+fi
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(cargo librust-encoding-rs-dev gnuplot-nox time)
 fi
 
 # The Windows window tests run Wine in zh_CN.UTF-8, which makes its ANSI
