@@ -22,8 +22,8 @@ for run in conversions:
     # Commits wait for the disk: their figure is the elapsed time.
     clock = "real_time" if run["name"].startswith("simulator/") else "cpu_time"
     ns = run[clock] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
-    parts = run["name"].split("/")
-    key = "/".join(parts[:-1]) if parts[0] == "conversion" else run["name"]
+    parts = run["name"].replace("/real_time", "").split("/")
+    key = "/".join(parts[:-1]) if parts[0] == "conversion" else "/".join(parts)
     times[key] = min(times.get(key, ns), ns)
 
 PEERS = [("icu", "ICU windows-936-2000"), ("iconv", "glibc iconv CP936"),
@@ -100,7 +100,7 @@ data = tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False)
 units = {}
 for run in conversions:
     parts = run["name"].split("/")
-    if parts[0] == "conversion" and parts[1] == "sweep" and not run.get("error_occurred"):
+    if parts[0] == "conversion" and parts[1] == "sweep" and run.get("units"):
         units[(parts[2], parts[3])] = run.get("units")
 for direction in ("to936", "from936"):
     for size in sizes:
@@ -136,4 +136,4 @@ plot %s
     print("Plot: %s" % plot)
 else:
     print("Plot: skipped (needs gnuplot)")
-os.unlink(data.name)
+os.unlink(data.name) if not os.environ.get("TAVO_BENCH_KEEP") else print(data.name)
