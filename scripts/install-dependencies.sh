@@ -3,7 +3,8 @@
 # everything is already there. With --windows (as ./test runs it), also the
 # cross compilers, Wine (32-bit Wine needs the i386 architecture), what the
 # target's sources need to be fetched and prepared, and clang with libFuzzer
-# for the fuzz targets.
+# for the fuzz targets. With --bench, what bench/run's peers and plot need
+# (./test needs none of it).
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,9 @@ if [ "${1:-}" = "--windows" ]; then
     wine wine64 wine32:i386 dpkg-dev tcl locales
     clang-14 libclang-rt-14-dev
   )
+fi
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(cargo librust-encoding-rs-dev gnuplot-nox time)
 fi
 
 # The Windows window tests run Wine in zh_CN.UTF-8, which makes its ANSI

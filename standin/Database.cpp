@@ -26,7 +26,10 @@ Database::Database(const std::string& path) {
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
 }
 
-Database::~Database() { sqlite3_close_v2(m_handle); }
+Database::~Database() {
+    for (auto& [sql, cached] : m_statements) sqlite3_finalize(cached.statement);
+    sqlite3_close_v2(m_handle);
+}
 
 void Database::execute(const char* sql) {
     char* message = nullptr;
@@ -38,7 +41,31 @@ void Database::execute(const char* sql) {
     }
 }
 
-Statement Database::prepare(std::string_view sql) { return Statement(*this, sql); }
+Statement Database::prepare(std::string_view sql) {
+    std::unique_lock lock(m_statementsMutex);
+    auto found = m_statements.find(std::string(sql));
+    if (found == m_statements.end()) {
+        sqlite3_stmt* statement = nullptr;
+        const int status = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()),
+                                              &statement, nullptr);
+        if (status != SQLITE_OK) fail(status, "prepare");
+        found = m_statements.emplace(std::string(sql), CachedStatement{statement, false}).first;
+    }
+    if (found->second.inUse) {
+        lock.unlock();
+        return Statement(*this, sql);
+    }
+    found->second.inUse = true;
+    return Statement(*this, found->second);
+}
+
+void Database::release(CachedStatement& cached) {
+    // Reset and unbound, the statement holds no lock and no caller's text.
+    sqlite3_reset(cached.statement);
+    sqlite3_clear_bindings(cached.statement);
+    const std::lock_guard lock(m_statementsMutex);
+    cached.inUse = false;
+}
 
 void Database::fail(int status, std::string_view doing) const {
     throw DatabaseError("database: " + std::string(doing) + ": " + sqlite3_errmsg(m_handle),
@@ -51,11 +78,21 @@ Statement::Statement(Database& database, std::string_view sql) : m_database(data
     if (status != SQLITE_OK) database.fail(status, "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(m_statement); }
+Statement::Statement(Database& database, Database::CachedStatement& cached)
+    : m_database(database), m_statement(cached.statement), m_cached(&cached) {}
+
+Statement::~Statement() {
+    if (m_cached != nullptr) {
+        m_database.release(*m_cached);
+    } else {
+        sqlite3_finalize(m_statement);
+    }
+}
 
 Statement::Statement(Statement&& other) noexcept
-    : m_database(other.m_database), m_statement(other.m_statement) {
+    : m_database(other.m_database), m_statement(other.m_statement), m_cached(other.m_cached) {
     other.m_statement = nullptr;
+    other.m_cached = nullptr;
 }
 
 Statement& Statement::bind(int index, std::string_view text) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,13 +39,25 @@ class Database {
 
     // Runs SQL that has no parameters: schema and pragmas only.
     void execute(const char* sql);
+    // The statement for this SQL, prepared once per connection and reset
+    // when the Statement goes; a second use while the first is alive gets a
+    // statement of its own.
     [[nodiscard]] Statement prepare(std::string_view sql);
     [[noreturn]] void fail(int status, std::string_view doing) const;
 
     [[nodiscard]] sqlite3* handle() const { return m_handle; }
 
   private:
+    friend class Statement;
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    void release(CachedStatement& cached);
+
     sqlite3* m_handle = nullptr;
+    std::mutex m_statementsMutex;
+    std::unordered_map<std::string, CachedStatement> m_statements;
 };
 
 class Statement {
@@ -71,8 +85,12 @@ class Statement {
     [[nodiscard]] std::optional<std::int64_t> optionalInteger(int column) const;
 
   private:
+    friend class Database;
+    Statement(Database& database, Database::CachedStatement& cached);
+
     Database& m_database;
     sqlite3_stmt* m_statement = nullptr;
+    Database::CachedStatement* m_cached = nullptr;  // null for a statement of its own
 };
 
 // BEGIN IMMEDIATE takes the write lock at once, so that a read made inside

@@ -44,10 +44,17 @@ class StyledTextWriter {
             case Json::stringValue: {
                 const char* begin = nullptr;
                 const char* end = nullptr;
-                pushValue(
+                const std::string_view bytes =
                     value.getString(&begin, &end)
-                        ? QuoteBytes(std::string_view(begin, static_cast<std::size_t>(end - begin)))
-                        : std::string());
+                        ? std::string_view(begin, static_cast<std::size_t>(end - begin))
+                        : std::string_view();
+                // Quoted straight into the document, unless the array being
+                // measured keeps its elements' texts.
+                if (m_addChildValues) {
+                    m_childValues.push_back(QuoteBytes(bytes));
+                } else {
+                    AppendQuoted(m_document, bytes);
+                }
                 break;
             }
             case Json::booleanValue:
@@ -214,49 +221,59 @@ class StyledTextWriter {
 
 }  // namespace
 
-std::string QuoteBytes(std::string_view bytes) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::string quoted;
-    quoted.reserve(bytes.size() + 2);
-    quoted += '"';
-    for (const char c : bytes) {
-        switch (c) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\b':
-                quoted += "\\b";
-                break;
-            case '\f':
-                quoted += "\\f";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20) {
-                    // A zero byte, which only a parsed "\u0000" can bring, is
-                    // escaped too: copied raw, it would cut the text short.
-                    quoted += "\\u00";
-                    quoted += kHexDigits[byte >> 4];
-                    quoted += kHexDigits[byte & 0xF];
-                } else {
-                    quoted += c;
-                }
-            }
+namespace {
+
+// The escape of each byte that needs one; the others are copied in runs.
+struct EscapeTable {
+    char text[256][7] = {};
+    unsigned char length[256] = {};
+    constexpr EscapeTable() {
+        constexpr char kHexDigits[] = "0123456789ABCDEF";
+        // A zero byte, which only a parsed "\u0000" can bring, is escaped too:
+        // copied raw, it would cut the text short.
+        for (int byte = 0; byte < 0x20; ++byte) {
+            const char escape[] = {
+                '\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+            for (int i = 0; i < 6; ++i) text[byte][i] = escape[i];
+            length[byte] = 6;
+        }
+        const struct {
+            char byte;
+            char letter;
+        } kLetters[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                        {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+        for (const auto& [byte, letter] : kLetters) {
+            const auto index = static_cast<unsigned char>(byte);
+            text[index][0] = '\\';
+            text[index][1] = letter;
+            length[index] = 2;
         }
     }
-    quoted += '"';
+};
+constexpr EscapeTable kEscapes;
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view bytes) {
+    // Sized once for the common case of few escapes.
+    out.reserve(out.size() + bytes.size() + 2);
+    out += '"';
+    const char* run = bytes.data();
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* at = run; at != end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (kEscapes.length[byte] == 0) continue;
+        out.append(run, static_cast<std::size_t>(at - run));
+        out.append(kEscapes.text[byte], kEscapes.length[byte]);
+        run = at + 1;
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
+    out += '"';
+}
+
+std::string QuoteBytes(std::string_view bytes) {
+    std::string quoted;
+    AppendQuoted(quoted, bytes);
     return quoted;
 }
 

@@ -21,4 +21,7 @@ std::string ToStyledString(const Json::Value& value);
 // second byte of a two-byte character is doubled like any other.
 std::string QuoteBytes(std::string_view bytes);
 
+// The same quoted string, appended to out.
+void AppendQuoted(std::string& out, std::string_view bytes);
+
 }  // namespace tavo::request

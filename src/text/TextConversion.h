@@ -30,6 +30,15 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The same conversions into a caller's string, which they replace: its
+// storage is reused, so a result that fits costs no allocation, and it is
+// never filled before being written.
+void WideToNarrow(std::u16string_view wide, std::string& narrow);
+void NarrowToWide(std::string_view narrow, std::u16string& wide);
+void DecodeNarrowForDisplay(std::string_view narrow, std::u16string& wide);
+[[nodiscard]] bool Utf8ToUtf16(std::string_view utf8, std::u16string& utf16);
+void Utf16ToUtf8(std::u16string_view utf16, std::string& utf8);
+
 // UTF-16 code units as little-endian bytes, and back; an odd last byte is
 // no code unit and is dropped.
 std::string ToUtf16LeBytes(std::u16string_view utf16);

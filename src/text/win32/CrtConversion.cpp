@@ -72,4 +72,13 @@ std::u16string NarrowToWide(const std::string& narrow) {
     return std::u16string(result.begin(), result.end());
 }
 
+// The runtime converts whole strings only, so these go through copies.
+void WideToNarrow(std::u16string_view wide, std::string& narrow) {
+    narrow = WideToNarrow(std::u16string(wide));
+}
+
+void NarrowToWide(std::string_view narrow, std::u16string& wide) {
+    wide = NarrowToWide(std::string(narrow));
+}
+
 }  // namespace tavo::text

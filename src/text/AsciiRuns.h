@@ -1,0 +1,147 @@
+// The ASCII runs that every conversion copies whole: 16 code units at a time
+// with SSE2 where the compiler targets it (every x86-64), one at a time
+// elsewhere. Both kernels stop at exactly the same unit, so a conversion gives
+// the same result whichever one it runs on.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVO_TEXT_HAS_SSE2 1
+#else
+#define TAVO_TEXT_HAS_SSE2 0
+#endif
+
+namespace tavo::text::detail {
+
+enum class Kernel { Plain, Vector };
+
+// Whether a zero unit ends the run (the code page 936 conversions stop at it)
+// or is copied like any other ASCII unit (the UTF conversions keep it).
+enum class Zero { Ends, Passes };
+
+// The kernel that the conversions use: Vector where SSE2 exists. Tests switch
+// to Plain to run every conversion test on both.
+[[nodiscard]] Kernel ActiveKernel();
+void UseKernel(Kernel kernel);
+[[nodiscard]] constexpr bool HasVectorKernel() { return TAVO_TEXT_HAS_SSE2 != 0; }
+
+// Results up to this size are written on the stack first.
+inline constexpr std::size_t kStackBytes = 2048;
+
+// A result length that stands for invalid input.
+inline constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
+
+// Copies the leading units below 0x80 of in[0, n) to out as bytes and returns
+// how many it copied. The vector kernel may also write up to 15 bytes past
+// them, where out has room for one byte per remaining input unit: the caller
+// writes over them next.
+template <Kernel K, Zero Z>
+inline std::size_t NarrowAsciiRun(const char16_t* in, std::size_t n, char* out) {
+    std::size_t i = 0;
+#if TAVO_TEXT_HAS_SSE2
+    if constexpr (K == Kernel::Vector) {
+        const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+            // All ones in each unit that ends the run.
+            __m128i endsLow = _mm_cmpeq_epi16(_mm_and_si128(low, aboveAscii), zero);
+            __m128i endsHigh = _mm_cmpeq_epi16(_mm_and_si128(high, aboveAscii), zero);
+            endsLow = _mm_xor_si128(endsLow, _mm_cmpeq_epi16(zero, zero));
+            endsHigh = _mm_xor_si128(endsHigh, _mm_cmpeq_epi16(zero, zero));
+            if constexpr (Z == Zero::Ends) {
+                endsLow = _mm_or_si128(endsLow, _mm_cmpeq_epi16(low, zero));
+                endsHigh = _mm_or_si128(endsHigh, _mm_cmpeq_epi16(high, zero));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+            const int ends = _mm_movemask_epi8(_mm_packs_epi16(endsLow, endsHigh));
+            if (ends != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t unit = in[i];
+        if (unit >= 0x80 || (Z == Zero::Ends && unit == 0)) break;
+        out[i] = static_cast<char>(unit);
+    }
+    return i;
+}
+
+// Copies the leading bytes below 0x80 of in[0, n) to out as code units and
+// returns how many it copied. The vector kernel may also write up to 15 units
+// past them, where out has room for one unit per remaining input byte: the
+// caller writes over them next.
+template <Kernel K, Zero Z>
+inline std::size_t WidenAsciiRun(const unsigned char* in, std::size_t n, char16_t* out) {
+    std::size_t i = 0;
+#if TAVO_TEXT_HAS_SSE2
+    if constexpr (K == Kernel::Vector) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
+                             _mm_unpackhi_epi8(bytes, zero));
+            int ends = _mm_movemask_epi8(bytes);
+            if constexpr (Z == Zero::Ends) ends |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+            if (ends != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char byte = in[i];
+        if (byte >= 0x80 || (Z == Zero::Ends && byte == 0)) break;
+        out[i] = byte;
+    }
+    return i;
+}
+
+// The number of units from 0x80 up in in[0, n), which with n bounds the
+// length of the code page 936 form.
+template <Kernel K>
+inline std::size_t CountAboveAscii(const char16_t* in, std::size_t n) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if TAVO_TEXT_HAS_SSE2
+    if constexpr (K == Kernel::Vector) {
+        const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 8 <= n) {
+            // Eight 16-bit counters, emptied before they can overflow.
+            __m128i counters = zero;
+            const std::size_t end = i + 8 * std::min<std::size_t>((n - i) / 8, 0x7FFF);
+            for (; i < end; i += 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, aboveAscii), zero);
+                counters = _mm_add_epi16(counters, _mm_add_epi16(ascii, _mm_set1_epi16(1)));
+            }
+            alignas(16) std::uint16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
+            for (const std::uint16_t lane : lanes) count += lane;
+        }
+    }
+#endif
+    for (; i < n; ++i) count += in[i] >= 0x80 ? 1 : 0;
+    return count;
+}
+
+// Runs body with the active kernel as a compile-time constant, so that each
+// conversion is built once per kernel and chooses between them once per call.
+template <typename Body>
+inline auto WithKernel(Body&& body) {
+    if (HasVectorKernel() && ActiveKernel() == Kernel::Vector) {
+        return body(std::integral_constant<Kernel, Kernel::Vector>{});
+    }
+    return body(std::integral_constant<Kernel, Kernel::Plain>{});
+}
+
+}  // namespace tavo::text::detail
