@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need; quiet when
 # everything is already there. With --windows, also the cross compilers, Wine
-# (32-bit Wine needs the i386 architecture) and what the target's sources
-# need to be fetched and prepared.
+# (32-bit Wine needs the i386 architecture), what the target's sources
+# need to be fetched and prepared, and what making and checking the Debian
+# package needs (dpkg-shlibdeps, file, lintian): all that ./test runs.
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,7 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 dpkg-dev tcl locales
+    wine wine64 wine32:i386 dpkg-dev tcl locales file lintian
   )
 fi
 
@@ -41,7 +42,7 @@ else
   exit 1
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
+  echo "Installing packages: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${as_root[@]}" dpkg --add-architecture i386
