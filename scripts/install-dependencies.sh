@@ -2,9 +2,10 @@
 # Installs the Debian packages that building and testing need; quiet when
 # everything is already there. With --windows (as ./test runs it), also the
 # cross compilers, Wine (32-bit Wine needs the i386 architecture), what the
-# target's sources need to be fetched and prepared, and clang with libFuzzer
-# for the fuzz targets. With --bench, what bench/run's peers and plot need
-# (./test needs none of it).
+# target's sources need to be fetched and prepared, clang with libFuzzer for
+# the fuzz targets, and what making and checking the Debian package needs
+# (dpkg-shlibdeps, file, lintian). With --bench, what bench/run's peers and
+# plot need (./test needs none of it).
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 dpkg-dev tcl locales
+    wine wine64 wine32:i386 dpkg-dev tcl locales file lintian
     clang-14 libclang-rt-14-dev
   )
 fi
@@ -47,7 +48,7 @@ else
   exit 1
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
+  echo "Installing packages: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${as_root[@]}" dpkg --add-architecture i386

@@ -179,10 +179,23 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     }
 }
 
+std::filesystem::path ConfigPathOfLibraryIn(const std::filesystem::path& libraryFolder,
+                                            const std::filesystem::path& installedFolder) {
+    const std::filesystem::path beside = libraryFolder / kConfigFileName;
+    std::error_code error;
+    if (installedFolder.empty() || std::filesystem::exists(beside, error)) return beside;
+    return (libraryFolder / installedFolder / kConfigFileName).lexically_normal();
+}
+
 std::filesystem::path ConfigPathFromEnvironment() {
     if (auto configured = PathFromEnvironment("TAVORELIX_SIM_CONFIG"))
         return *std::move(configured);
-        // The folder of this library, wherever the console loaded it from.
+#if defined(TAVO_INSTALLED_CONFIG_FOLDER)
+    const std::filesystem::path installedFolder = TAVO_INSTALLED_CONFIG_FOLDER;
+#else
+    const std::filesystem::path installedFolder;
+#endif
+    // The folder of this library, wherever the console loaded it from.
 #if defined(_WIN32)
     HMODULE module = nullptr;
     if (GetModuleHandleExW(
@@ -193,14 +206,16 @@ std::filesystem::path ConfigPathFromEnvironment() {
             GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()));
         if (length > 0 && length < file.size()) {
             file.resize(length);
-            return std::filesystem::path(file).parent_path() / kConfigFileName;
+            return ConfigPathOfLibraryIn(std::filesystem::path(file).parent_path(),
+                                         installedFolder);
         }
     }
 #else
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ConfigPathFromEnvironment), &info) != 0 &&
         info.dli_fname != nullptr) {
-        return std::filesystem::absolute(info.dli_fname).parent_path() / kConfigFileName;
+        return ConfigPathOfLibraryIn(std::filesystem::absolute(info.dli_fname).parent_path(),
+                                     installedFolder);
     }
 #endif
     return std::filesystem::path(kConfigFileName);

@@ -63,7 +63,14 @@ class SimulatorConfig {
 std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& path,
                                                    std::string& problem);
 
-// TAVORELIX_SIM_CONFIG when set, else tavoRelixSimulator.json beside this library.
+// TAVORELIX_SIM_CONFIG when set, else ConfigPathOfLibraryIn(this library's folder).
 std::filesystem::path ConfigPathFromEnvironment();
+
+// tavoRelixSimulator.json beside a library in libraryFolder when it is there
+// (a build tree, the Windows zip), else in the installation's settings folder
+// given relative to libraryFolder (../../../etc/tavoRelixTester for the
+// library in /usr/lib/tavoRelixTester); installedFolder empty: beside only.
+std::filesystem::path ConfigPathOfLibraryIn(const std::filesystem::path& libraryFolder,
+                                            const std::filesystem::path& installedFolder);
 
 }  // namespace tavo::simulator

@@ -2,7 +2,9 @@
 // the application, the resource module, the start-up entry and message boxes.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AfxTypes.h"
 #include "Wnd.h"
@@ -61,5 +63,12 @@ int AfxMessageBox(const std::u16string& text, UINT type = MB_OK, UINT helpContex
 // the application, runs InitInstance and, when it returns TRUE, the message
 // loop. Gives the process's exit code.
 int AfxWinMain(WindowSystem& windowSystem, HINSTANCE resources);
+
+// The command-line options that the program answers before any window
+// system or display is started, such as --version, written to out (UTF-8).
+// Gives the exit code when the program is done, nothing when it is to start
+// as usual. The program defines this once; args are UTF-8, without the
+// program's own name.
+std::optional<int> AnswerBeforeStart(const std::vector<std::string>& args, std::string& out);
 
 }  // namespace tavo::framework

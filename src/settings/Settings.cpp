@@ -247,24 +247,55 @@ std::filesystem::path ExecutableDirectory() {
 #endif
 }
 
-std::filesystem::path DefaultLibraryPath() {
-#if defined(_WIN32)
-    return ExecutableDirectory() / "tavoRelix.dll";
-#else
-    // Beside the programs in a build tree; in lib/ beside bin/ once installed.
-    const std::filesystem::path beside = ExecutableDirectory() / "libtavoRelix.so";
-    const std::filesystem::path installed =
-        (ExecutableDirectory() / ".." / "lib" / "libtavoRelix.so").lexically_normal();
-    std::error_code error;
-    return !std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)
-               ? installed
-               : beside;
+InstalledLayout ThisInstallation() {
+    InstalledLayout layout;
+#if defined(TAVO_INSTALLED_SETTINGS_FOLDER)
+    layout.settingsFolder = TAVO_INSTALLED_SETTINGS_FOLDER;
 #endif
+#if defined(TAVO_INSTALLED_LIBRARY_FOLDER)
+    layout.libraryFolder = TAVO_INSTALLED_LIBRARY_FOLDER;
+#endif
+    return layout;
+}
+
+namespace {
+
+// The file beside the programs when it is there or there is no installed
+// place for it; else the installed one, where a missing file is then told.
+std::filesystem::path BesideOrInstalled(const std::filesystem::path& programFolder,
+                                        const std::filesystem::path& installedFolder,
+                                        const std::filesystem::path& name) {
+    const std::filesystem::path beside = programFolder / name;
+    std::error_code error;
+    if (installedFolder.empty() || std::filesystem::exists(beside, error)) return beside;
+    return (programFolder / installedFolder / name).lexically_normal();
+}
+
+}  // namespace
+
+std::filesystem::path ShippedSettingsFile(const std::filesystem::path& programFolder,
+                                          const InstalledLayout& layout) {
+    return BesideOrInstalled(programFolder, layout.settingsFolder, "tavoRelixTester.json");
+}
+
+std::filesystem::path DefaultLibraryPath(const std::filesystem::path& programFolder,
+                                         const InstalledLayout& layout) {
+#if defined(_WIN32)
+    return BesideOrInstalled(programFolder, layout.libraryFolder, "tavoRelix.dll");
+#else
+    return BesideOrInstalled(programFolder, layout.libraryFolder, "libtavoRelix.so");
+#endif
+}
+
+std::filesystem::path DefaultLibraryPath() { return DefaultLibraryPath(ExecutableDirectory()); }
+
+std::filesystem::path PrivateFilePath(const std::string& name) {
+    return BesideOrInstalled(ExecutableDirectory(), ThisInstallation().libraryFolder, name);
 }
 
 SettingsSources DefaultSettingsSources() {
     SettingsSources sources;
-    sources.installedFile = ExecutableDirectory() / "tavoRelixTester.json";
+    sources.installedFile = ShippedSettingsFile(ExecutableDirectory());
     sources.environment = ProcessEnvironment;
 #if defined(_WIN32)
     if (auto appData = ProcessEnvironment("APPDATA"); appData && !appData->empty()) {

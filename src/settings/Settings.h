@@ -39,9 +39,9 @@ struct SettingsSources {
     EnvironmentLookup environment;
 };
 
-// The sources of this installation: tavoRelixTester.json beside the running
-// program, the user's settings.json in the configuration folder, the process
-// environment.
+// The sources of this installation: the shipped tavoRelixTester.json (see
+// ShippedSettingsFile), the user's settings.json in the configuration folder,
+// the process environment.
 SettingsSources DefaultSettingsSources();
 
 // Reads every source; a source that is malformed or holds a bad value is
@@ -57,7 +57,35 @@ void ReadSettingsText(const std::filesystem::path& path, const std::string& text
 // Where the running program's own file lies.
 std::filesystem::path ExecutableDirectory();
 
-// The stand-in payment library shipped beside the programs.
+// Where an installed console keeps what it ships, as paths relative to the
+// programs' folder; empty where everything ships beside the programs (the
+// Windows zip).
+struct InstalledLayout {
+    std::filesystem::path settingsFolder;  // the shipped settings
+    std::filesystem::path libraryFolder;   // the stand-in library
+};
+
+// The layout this build installs into.
+InstalledLayout ThisInstallation();
+
+// The shipped settings file of programs in programFolder: beside them (a build
+// tree, the Windows zip) when it is there, else in the installation's
+// settings folder (/etc/tavoRelixTester for programs in /usr/bin).
+std::filesystem::path ShippedSettingsFile(const std::filesystem::path& programFolder,
+                                          const InstalledLayout& layout = ThisInstallation());
+
+// The stand-in payment library of programs in programFolder: beside them when
+// it is there, else in the installation's private library folder
+// (/usr/lib/tavoRelixTester for programs in /usr/bin).
+std::filesystem::path DefaultLibraryPath(const std::filesystem::path& programFolder,
+                                         const InstalledLayout& layout = ThisInstallation());
+
+// The stand-in library of the running program.
 std::filesystem::path DefaultLibraryPath();
+
+// A file the running program ships in the private library folder, such as
+// the library's host program: beside the programs when it is there, else in
+// the installation's private library folder.
+std::filesystem::path PrivateFilePath(const std::string& name);
 
 }  // namespace tavo::settings

@@ -50,9 +50,9 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
 
 std::filesystem::path DefaultHostProgram() {
 #if defined(_WIN32)
-    return settings::ExecutableDirectory() / "tavoRelixHost.exe";
+    return settings::PrivateFilePath("tavoRelixHost.exe");
 #else
-    return settings::ExecutableDirectory() / "tavoRelixHost";
+    return settings::PrivateFilePath("tavoRelixHost");
 #endif
 }
 
@@ -75,9 +75,9 @@ std::filesystem::path HostProgramFor(const std::filesystem::path& library) {
     constexpr unsigned kAmd64 = 0x8664;
     constexpr bool kConsoleIs64Bit = sizeof(void*) == 8;
     if (machine == kI386 && kConsoleIs64Bit)
-        return settings::ExecutableDirectory() / "tavoRelixHost-i686.exe";
+        return settings::PrivateFilePath("tavoRelixHost-i686.exe");
     if (machine == kAmd64 && !kConsoleIs64Bit)
-        return settings::ExecutableDirectory() / "tavoRelixHost-x86_64.exe";
+        return settings::PrivateFilePath("tavoRelixHost-x86_64.exe");
     return DefaultHostProgram();
 #else
     (void)library;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Settings.h"
 #include "TestFiles.h"
@@ -179,6 +181,62 @@ TEST(Settings, TheShippedFileHoldsTheTestCredentials) {
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(settings.paymentCode, "908172");
     EXPECT_EQ(settings.devKey, "A7C3E19B5D28F04A6B9E3C71D5F0824E");
+}
+
+// Where the shipped settings and the stand-in are looked for, from the
+// programs' folder: beside them wins; an installation keeps them elsewhere.
+struct PlaceCase {
+    const char* name;
+    std::vector<std::string> present;  // files of the tree, from its root
+    std::string expectedSettings;
+    std::string expectedLibrary;
+};
+
+TEST(ShippedFiles, AreFoundBesideTheProgramsElseWhereTheInstallationKeepsThem) {
+#if defined(_WIN32)
+    const std::string library = "tavoRelix.dll";
+#else
+    const std::string library = "libtavoRelix.so";
+#endif
+    const tavo::settings::InstalledLayout layout{"../../etc/tavoRelixTester",
+                                                 "../lib/tavoRelixTester"};
+    const std::vector<PlaceCase> cases = {
+        {"a build tree: both beside the programs",
+         {"usr/bin/tavoRelixTester.json", "usr/bin/" + library},
+         "usr/bin/tavoRelixTester.json",
+         "usr/bin/" + library},
+        {"an installation: settings in etc, the library in the private folder",
+         {"etc/tavoRelixTester/tavoRelixTester.json", "usr/lib/tavoRelixTester/" + library},
+         "etc/tavoRelixTester/tavoRelixTester.json",
+         "usr/lib/tavoRelixTester/" + library},
+        {"an installation with a copy beside the programs: the copy wins",
+         {"usr/bin/tavoRelixTester.json", "etc/tavoRelixTester/tavoRelixTester.json",
+          "usr/lib/tavoRelixTester/" + library},
+         "usr/bin/tavoRelixTester.json",
+         "usr/lib/tavoRelixTester/" + library},
+        // A missing file is told at its installed place, where it belongs.
+        {"nothing there: the installed places",
+         {},
+         "etc/tavoRelixTester/tavoRelixTester.json",
+         "usr/lib/tavoRelixTester/" + library},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder root;
+        for (const std::string& file : c.present) root.write(file, "{}");
+        const auto programs = root.path() / "usr" / "bin";
+        EXPECT_EQ(tavo::settings::ShippedSettingsFile(programs, layout),
+                  root.path() / c.expectedSettings);
+        EXPECT_EQ(tavo::settings::DefaultLibraryPath(programs, layout),
+                  root.path() / c.expectedLibrary);
+    }
+}
+
+TEST(ShippedFiles, WithoutAnInstalledPlaceAreLookedForBesideTheProgramsOnly) {
+    TemporaryFolder root;
+    const auto programs = root.path() / "bin";
+    EXPECT_EQ(tavo::settings::ShippedSettingsFile(programs, {}), programs / "tavoRelixTester.json");
+    EXPECT_EQ(tavo::settings::DefaultLibraryPath(programs, {}).parent_path(), programs);
 }
 
 }  // namespace

@@ -269,4 +269,21 @@ TEST(Amounts, OnlyCanonicalWholeFenAreAccepted) {
     }
 }
 
+TEST(SimulatorConfigPlace, BesideTheLibraryWinsElseTheInstallationsSettingsFolder) {
+    const std::filesystem::path installed = "../../../etc/tavoRelixTester";
+    tavo::test_support::TemporaryFolder root;
+    const auto library = root.path() / "usr" / "lib" / "tavoRelixTester";
+    const auto inEtc = root.path() / "etc" / "tavoRelixTester" / "tavoRelixSimulator.json";
+    const auto beside = library / "tavoRelixSimulator.json";
+
+    // Nothing there yet: the installed place, where a missing file belongs.
+    EXPECT_EQ(ConfigPathOfLibraryIn(library, installed), inEtc);
+    root.write("etc/tavoRelixTester/tavoRelixSimulator.json", "{}");
+    EXPECT_EQ(ConfigPathOfLibraryIn(library, installed), inEtc);
+    root.write("usr/lib/tavoRelixTester/tavoRelixSimulator.json", "{}");
+    EXPECT_EQ(ConfigPathOfLibraryIn(library, installed), beside);
+    // Without an installed place (the Windows zip), beside the library only.
+    EXPECT_EQ(ConfigPathOfLibraryIn(root.path(), {}), root.path() / "tavoRelixSimulator.json");
+}
+
 }  // namespace

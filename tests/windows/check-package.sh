@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the architecture's zip and checks that it holds what a Windows
 # machine needs and nothing of the build's own: the two programs, the
-# stand-in library, the settings, the simulator's configuration, the README.
-# Usage: check-package.sh CPACK BUILD_DIR ARCH VERSION
+# stand-in library, the settings, the simulator's configuration, the README
+# with the documents it links to, and the third-party notices.
+# Usage: check-package.sh CPACK BUILD_DIR ARCH VERSION SOURCE_DIR
 set -euo pipefail
-cpack=$1 build=$2 arch=$3 version=$4
+cpack=$1 build=$2 arch=$3 version=$4 source=$5
 work=$build/package-check
 rm -rf "$work"
 "$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
@@ -12,7 +13,8 @@ top=tavoRelixTester-$version-$arch
 zip=$work/$top.zip
 [ -f "$zip" ] || { echo "FAIL: no $zip" >&2; exit 1; }
 actual=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' README.md bin/tavoRelix.dll bin/tavoRelixCli.exe \
+expected=$(printf '%s\n' README.md THIRD-PARTY-NOTICES.txt docs/simulator.md docs/tavoRelixTester.png \
+  docs/tavoRelixTester-windows.png bin/tavoRelix.dll bin/tavoRelixCli.exe \
   bin/tavoRelixSimulator.json bin/tavoRelixTester.exe bin/tavoRelixTester.json |
   sed "s|^|$top/|" | sort)
 if [ "$actual" != "$expected" ]; then
@@ -22,4 +24,10 @@ if [ "$actual" != "$expected" ]; then
   echo "$expected" >&2
   exit 1
 fi
-echo "$top.zip holds the programs, the stand-in library, the settings and the README"
+(cd "$work" && cmake -E tar xf "$zip")
+"$source/tests/packaging/check-readme-links.sh" "$work/$top/README.md"
+for notice in JsonCpp SQLite "ICU data" mingw-w64; do
+  grep -q "$notice" "$work/$top/THIRD-PARTY-NOTICES.txt" ||
+    { echo "FAIL: the notices miss $notice" >&2; exit 1; }
+done
+echo "$top.zip holds the programs, the stand-in library, the settings, the README and its documents, the notices"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "QtWindowSystem.h"
 #include "Resources.h"
@@ -22,6 +24,12 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string answer;
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto status = tavo::framework::AnswerBeforeStart(args, answer)) {
+        std::fputs(answer.c_str(), stdout);
+        return *status;
+    }
     // Without a display Qt would abort with a longer story; one line says it.
     if (!HasDisplay()) {
         const std::string program =
