@@ -221,6 +221,8 @@ void RunConversion(benchmark::State& state, const In& in, bool (*convert)(const 
         state.SkipWithError("the result differs from ours");
         return;
     }
+    // Once untimed, so that a reused buffer is in place and warm.
+    convert(in, out, buffer);
     for (auto _ : state) {
         convert(in, out, buffer);
         benchmark::DoNotOptimize(out.data());

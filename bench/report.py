@@ -121,7 +121,7 @@ if shutil.which("gnuplot"):
         for column, peer in enumerate(peers):
             curves.append("'%s' index %d using 1:%d with linespoints lw 2 dt %d title '%s, %s'" %
                           (data.name, index, column + 2, index + 1, peer, direction))
-    script = """set terminal pngcairo size 1000,600
+    script = """set terminal pngcairo noenhanced size 1000,600
 set output '%s'
 set title 'Conversion throughput against text size (mixed text, 60%% hanzi)'
 set xlabel 'input size'
