@@ -25,22 +25,27 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
-# Every executable and shared library defined in the directory and below,
-# but for a target marked TAVO_UNHARDENED (the check's own probe).
+# Every executable and shared library that the build makes, in the
+# directory and below, but for a target marked TAVO_UNHARDENED (the check's
+# own probe).
 function(tavo_collect_binaries directory out)
   set(binaries "")
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(unhardened ${target} TAVO_UNHARDENED)
-    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT unhardened)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT unhardened
+       AND NOT excluded)
       list(APPEND binaries ${target})
     endif()
   endforeach()
   get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
   foreach(subdirectory IN LISTS subdirectories)
-    # Third-party sources built for the target keep their own flags.
-    if(NOT subdirectory MATCHES "/third-party/")
+    # Third-party sources built for the target (only what is linked in, so
+    # excluded from "all") keep their own flags.
+    get_property(excluded DIRECTORY ${subdirectory} PROPERTY EXCLUDE_FROM_ALL)
+    if(NOT excluded)
       tavo_collect_binaries(${subdirectory} more)
       list(APPEND binaries ${more})
     endif()
