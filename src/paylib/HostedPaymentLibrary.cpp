@@ -2,11 +2,17 @@
 // turned into words when it dies or runs out of time.
 #include "HostedPaymentLibrary.h"
 
+#include <algorithm>
+
 namespace tavo::paylib {
 
 namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{30};
+
+// Starting the host and loading the library is no call of an entry: a short
+// time for the calls must not fail a start that a busy machine makes slow.
+constexpr std::chrono::seconds kShortestLoadTime{60};
 
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -39,7 +45,10 @@ void HostedPaymentLibrary::ensureStarted() {
         m_loadFailure = reason;
         return;
     }
-    const Outcome outcome = exchange(host::LoadMessage{Utf8(m_path)});
+    const auto allowed = m_options.callTimeout.count() == 0
+                             ? m_options.callTimeout
+                             : std::max(m_options.callTimeout, kShortestLoadTime);
+    const Outcome outcome = exchange(host::LoadMessage{Utf8(m_path)}, allowed);
     if (!outcome.fault.empty()) {
         m_loadFailure = "the library's host ended while loading it: " + outcome.fault;
         return;
@@ -47,7 +56,8 @@ void HostedPaymentLibrary::ensureStarted() {
     m_loadFailure = outcome.answer.bytes;
 }
 
-HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message& message) {
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message& message,
+                                                             std::chrono::seconds allowed) {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     const auto ran = [&] {
@@ -99,7 +109,6 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
             outcome.ran = ran();
             return outcome;
         }
-        const auto allowed = m_options.callTimeout;
         if (allowed.count() > 0 && std::chrono::steady_clock::now() - start >= allowed) {
             return died(DescribeTimeOut(allowed));
         }
@@ -141,7 +150,7 @@ WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) 
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
     host::CallMessage call{entry, std::nullopt};
     if (request != nullptr) call.request = host::WideToBytes(request);
-    const Outcome outcome = exchange(call);
+    const Outcome outcome = exchange(call, m_options.callTimeout);
     WideAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
@@ -156,7 +165,7 @@ NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) 
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
     host::CallMessage call{entry, std::nullopt};
     if (request != nullptr) call.request = std::string(request);
-    const Outcome outcome = exchange(call);
+    const Outcome outcome = exchange(call, m_options.callTimeout);
     NarrowAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;

@@ -1,5 +1,7 @@
 // An abort on Windows ends the process with status 3, the same as exit(3):
-// the host notes it first, from the C runtime's SIGABRT handler.
+// the host notes it first, from the C runtime's SIGABRT handler. A stack
+// overflow is noted too, from a vectored handler with stack kept for it,
+// since not every system ends such a process with 0xC00000FD.
 #include "CrashNotes.h"
 
 #include <windows.h>
@@ -15,24 +17,42 @@ namespace tavo::host {
 namespace {
 
 HANDLE g_output = nullptr;
-const std::string* g_note = nullptr;
+const std::string* g_abortNote = nullptr;
+const std::string* g_stackNote = nullptr;
+
+void Write(const std::string* note) {
+    if (note == nullptr) return;
+    DWORD written = 0;
+    WriteFile(g_output, note->data(), static_cast<DWORD>(note->size()), &written, nullptr);
+}
 
 void OnAbort(int /*signal*/) {
-    if (g_note != nullptr) {
-        DWORD written = 0;
-        WriteFile(g_output, g_note->data(), static_cast<DWORD>(g_note->size()), &written, nullptr);
-    }
+    Write(g_abortNote);
     _exit(3);
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
+        return EXCEPTION_CONTINUE_SEARCH;
+    Write(g_stackNote);
+    TerminateProcess(GetCurrentProcess(), EXCEPTION_STACK_OVERFLOW);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
 
 void InstallCrashNotes(std::intptr_t output) {
     g_output = reinterpret_cast<HANDLE>(output);
-    static const std::string note = paylib::host::EncodeFrame(
+    static const std::string abortNote = paylib::host::EncodeFrame(
         paylib::host::AnswerMessage{paylib::host::AnswerKind::Fault, "abort"});
-    g_note = &note;
+    static const std::string stackNote = paylib::host::EncodeFrame(
+        paylib::host::AnswerMessage{paylib::host::AnswerKind::Fault, "stack overflow"});
+    g_abortNote = &abortNote;
+    g_stackNote = &stackNote;
     std::signal(SIGABRT, OnAbort);
+    ULONG guarantee = 64 * 1024;
+    SetThreadStackGuarantee(&guarantee);
+    AddVectoredExceptionHandler(1, OnException);
 }
 
 }  // namespace tavo::host
