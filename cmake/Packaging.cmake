@@ -2,8 +2,9 @@
 # (cpack -G DEB in the build folder). Both carry the README with the
 # documents it links to and the third-party notices.
 install(FILES README.md DESTINATION ${TAVO_INSTALL_DOC_DIR})
-install(FILES docs/simulator.md docs/tavoRelixTester.png docs/tavoRelixTester-windows.png
-        DESTINATION ${TAVO_INSTALL_DOC_DIR}/docs)
+# The whole folder, so that every document and picture the README links to
+# comes along, the example scenarios included.
+install(DIRECTORY docs/ DESTINATION ${TAVO_INSTALL_DOC_DIR}/docs)
 
 set(CPACK_PACKAGE_VENDOR "the tavoRelixTester developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test console for the tavoRelix payment client library")
