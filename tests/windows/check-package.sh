@@ -13,9 +13,10 @@ top=tavoRelixTester-$version-$arch
 zip=$work/$top.zip
 [ -f "$zip" ] || { echo "FAIL: no $zip" >&2; exit 1; }
 actual=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' README.md THIRD-PARTY-NOTICES.txt docs/simulator.md docs/tavoRelixTester.png \
-  docs/tavoRelixTester-windows.png bin/tavoRelix.dll bin/tavoRelixCli.exe \
-  bin/tavoRelixSimulator.json bin/tavoRelixTester.exe bin/tavoRelixTester.json |
+# Every file of docs/ comes along, since the README may link to any of them.
+expected=$( (printf '%s\n' README.md THIRD-PARTY-NOTICES.txt bin/tavoRelix.dll bin/tavoRelixCli.exe \
+  bin/tavoRelixHost.exe bin/tavoRelixSimulator.json bin/tavoRelixTester.exe bin/tavoRelixTester.json
+  cd "$source" && find docs -type f) |
   sed "s|^|$top/|" | sort)
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: the zip holds:" >&2

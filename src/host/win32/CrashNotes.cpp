@@ -39,6 +39,15 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Any other exception the library leaves unhandled ends the host at once
+// with its code, which the console turns into words; without this the
+// system would first offer the crash to a debugger (Wine starts winedbg,
+// which under a display waits for someone to close its dialog).
+LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* exception) {
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 void InstallCrashNotes(std::intptr_t output) {
@@ -53,6 +62,7 @@ void InstallCrashNotes(std::intptr_t output) {
     ULONG guarantee = 64 * 1024;
     SetThreadStackGuarantee(&guarantee);
     AddVectoredExceptionHandler(1, OnException);
+    SetUnhandledExceptionFilter(OnUnhandled);
 }
 
 }  // namespace tavo::host
