@@ -9,6 +9,7 @@
 
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
+#include "FieldTextsInput.h"
 #include "FormInitialisation.h"
 #include "MemoryForm.h"
 #include "SecretMasker.h"
@@ -37,19 +38,10 @@ bool AllStars(const std::string& text) { return text.find_first_not_of('*') == s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One UTF-16 text per field, two bytes a code unit.
     form::MemoryForm form;
     form::InitialiseForm(form, {});
-    const std::size_t units = size / 2;
-    const std::size_t perField = units / std::size(kFields) + 1;
-    std::size_t unit = 0;
-    for (const int controlId : kFields) {
-        std::u16string text;
-        for (std::size_t i = 0; i < perField && unit < units; ++i, ++unit) {
-            text += static_cast<char16_t>(data[2 * unit] | data[2 * unit + 1] << 8);
-        }
-        form.SetDlgItemText(controlId, text);
-    }
+    fuzzing::SetFieldTexts(
+        form, kFields, [](int controlId) { return controlId; }, data, size);
     test_support::FakePaymentLibrary library;
     request::FixedClock clock({1505721600, 45});
     operations::TesterCommands commands(form, library, clock);

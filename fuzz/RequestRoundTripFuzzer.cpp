@@ -11,6 +11,7 @@
 
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
+#include "FieldTextsInput.h"
 #include "FormInitialisation.h"
 #include "MemoryForm.h"
 #include "TesterCommands.h"
@@ -39,19 +40,10 @@ constexpr std::pair<int, const char*> kFields[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The input is split into one UTF-16 text per field, two bytes a code unit.
     form::MemoryForm form;
     form::InitialiseForm(form, {});
-    const std::size_t units = size / 2;
-    const std::size_t perField = units / std::size(kFields) + 1;
-    std::size_t unit = 0;
-    for (const auto& [controlId, key] : kFields) {
-        std::u16string text;
-        for (std::size_t i = 0; i < perField && unit < units; ++i, ++unit) {
-            text += static_cast<char16_t>(data[2 * unit] | data[2 * unit + 1] << 8);
-        }
-        form.SetDlgItemText(controlId, text);
-    }
+    fuzzing::SetFieldTexts(
+        form, kFields, [](const auto& field) { return field.first; }, data, size);
     test_support::FakePaymentLibrary library;
     request::FixedClock clock({1505721600, 45});
     operations::TesterCommands(form, library, clock).merchantScanPaySyncA();
