@@ -6,6 +6,7 @@
 
 #include "ConsoleStartup.h"
 #include "Settings.h"
+#include "SettingsSourcesFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -14,22 +15,11 @@ using namespace std::chrono_literals;
 using tavo::settings::Isolation;
 using tavo::test_support::TemporaryFolder;
 
-tavo::settings::SettingsSources Sources(const TemporaryFolder& folder,
-                                        std::map<std::string, std::string> environment = {}) {
-    tavo::settings::SettingsSources sources;
-    sources.installedFile = folder.path() / "bin" / "tavoRelixTester.json";
-    sources.userFile = folder.path() / "config" / "settings.json";
-    sources.environment = [environment](const char* name) -> std::optional<std::string> {
-        const auto it = environment.find(name);
-        if (it == environment.end()) return std::nullopt;
-        return it->second;
-    };
-    return sources;
-}
+using tavo::test_support::SourcesIn;
 
 TEST(IsolationSettings, TheHostAndFiveMinutesUnlessSomethingSaysOtherwise) {
     TemporaryFolder folder;
-    const auto startup = tavo::startup::ReadStartupSettings(Sources(folder));
+    const auto startup = tavo::startup::ReadStartupSettings(SourcesIn(folder));
     EXPECT_EQ(startup.isolation, Isolation::Process);
     EXPECT_EQ(startup.callTimeout, 300s);
     EXPECT_TRUE(startup.problems.empty());
@@ -39,16 +29,16 @@ TEST(IsolationSettings, FilesThenEnvironmentThenCommandLine) {
     TemporaryFolder folder;
     folder.write("bin/tavoRelixTester.json", R"({"isolation": "none", "callTimeoutSeconds": 0})");
     folder.write("config/settings.json", R"({"callTimeoutSeconds": 12})");
-    auto startup = tavo::startup::ReadStartupSettings(Sources(folder));
+    auto startup = tavo::startup::ReadStartupSettings(SourcesIn(folder));
     EXPECT_EQ(startup.isolation, Isolation::None);
     EXPECT_EQ(startup.callTimeout, 12s);
 
     startup =
-        tavo::startup::ReadStartupSettings(Sources(folder, {{"TAVORELIX_ISOLATION", "process"}}));
+        tavo::startup::ReadStartupSettings(SourcesIn(folder, {{"TAVORELIX_ISOLATION", "process"}}));
     EXPECT_EQ(startup.isolation, Isolation::Process);
 
     startup = tavo::startup::ReadStartupSettings(
-        Sources(folder, {{"TAVORELIX_ISOLATION", "process"}}),
+        SourcesIn(folder, {{"TAVORELIX_ISOLATION", "process"}}),
         tavo::startup::CommandLineChoices{{}, Isolation::None, 0});
     EXPECT_EQ(startup.isolation, Isolation::None);
     EXPECT_EQ(startup.callTimeout, 0s);
@@ -83,7 +73,7 @@ TEST(IsolationSettings, BadValuesAreToldAndTheDefaultsKept) {
         folder.write("config/settings.json", c.file);
         std::map<std::string, std::string> environment;
         if (c.environment) environment["TAVORELIX_ISOLATION"] = c.environment;
-        const auto startup = tavo::startup::ReadStartupSettings(Sources(folder, environment));
+        const auto startup = tavo::startup::ReadStartupSettings(SourcesIn(folder, environment));
         ASSERT_EQ(startup.problems.size(), 1u);
         EXPECT_NE(startup.problems[0].find(c.told), std::string::npos) << startup.problems[0];
         EXPECT_EQ(startup.isolation, Isolation::Process);

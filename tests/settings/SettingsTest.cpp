@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Settings.h"
+#include "SettingsSourcesFixture.h"
 #include "TestFiles.h"
 
 namespace {
@@ -14,18 +15,7 @@ using tavo::settings::LoadSettings;
 using tavo::settings::SettingsSources;
 using tavo::test_support::TemporaryFolder;
 
-SettingsSources Sources(const TemporaryFolder& folder,
-                        std::map<std::string, std::string> environment = {}) {
-    SettingsSources sources;
-    sources.installedFile = folder.path() / "bin" / "tavoRelixTester.json";
-    sources.userFile = folder.path() / "config" / "settings.json";
-    sources.environment = [environment](const char* name) -> std::optional<std::string> {
-        const auto it = environment.find(name);
-        if (it == environment.end()) return std::nullopt;
-        return it->second;
-    };
-    return sources;
-}
+using tavo::test_support::SourcesIn;
 
 TEST(Settings, LaterSourcesOverrideEarlierOnes) {
     TemporaryFolder folder;
@@ -34,7 +24,7 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
     folder.write("config/settings.json", R"({"devKey": "USER", "transcript": "log/t.jsonl"})");
     std::vector<std::string> problems;
 
-    auto settings = LoadSettings(Sources(folder), problems);
+    auto settings = LoadSettings(SourcesIn(folder), problems);
     EXPECT_EQ(settings.paymentCode, "111111");
     EXPECT_EQ(settings.devKey, "USER");
     // A relative library path belongs to the settings file's folder.
@@ -42,10 +32,10 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
     // So does a relative transcript path.
     EXPECT_EQ(settings.transcript, folder.path() / "config" / "log" / "t.jsonl");
 
-    settings = LoadSettings(Sources(folder, {{"TAVORELIX_PAYMENT_CODE", "222222"},
-                                             {"TAVORELIX_DEV_KEY", "ENV"},
-                                             {"TAVORELIX_LIBRARY", "/opt/pay/lib.so"},
-                                             {"TAVORELIX_TRANSCRIPT", "/var/t.jsonl"}}),
+    settings = LoadSettings(SourcesIn(folder, {{"TAVORELIX_PAYMENT_CODE", "222222"},
+                                               {"TAVORELIX_DEV_KEY", "ENV"},
+                                               {"TAVORELIX_LIBRARY", "/opt/pay/lib.so"},
+                                               {"TAVORELIX_TRANSCRIPT", "/var/t.jsonl"}}),
                             problems);
     EXPECT_EQ(settings.paymentCode, "222222");
     EXPECT_EQ(settings.devKey, "ENV");
@@ -57,7 +47,7 @@ TEST(Settings, LaterSourcesOverrideEarlierOnes) {
 TEST(Settings, AbsentSettingsStayAbsent) {
     TemporaryFolder folder;
     std::vector<std::string> problems;
-    const auto settings = LoadSettings(Sources(folder), problems);
+    const auto settings = LoadSettings(SourcesIn(folder), problems);
     EXPECT_FALSE(settings.paymentCode);
     EXPECT_FALSE(settings.devKey);
     EXPECT_FALSE(settings.library);
@@ -71,7 +61,7 @@ TEST(Settings, AMalformedFileIsToldWithPathAndLineAndTheOthersStillCount) {
                  "{\n  \"devKey\": \"SECRETKEY\",\n  \"paymentCode\" \"99\"\n}\n");
     folder.write("config/settings.json", R"({"paymentCode": "333333"})");
     std::vector<std::string> problems;
-    const auto settings = LoadSettings(Sources(folder), problems);
+    const auto settings = LoadSettings(SourcesIn(folder), problems);
     ASSERT_EQ(problems.size(), 1u);
     const std::string installed = (folder.path() / "bin" / "tavoRelixTester.json").string();
     EXPECT_EQ(problems[0].rfind(installed + ":3: ", 0), 0u) << problems[0];
@@ -98,7 +88,7 @@ TEST(Settings, BadValuesAreToldWithoutTheirContent) {
         TemporaryFolder folder;
         folder.write("config/settings.json", c.file);
         std::vector<std::string> problems;
-        LoadSettings(Sources(folder), problems);
+        LoadSettings(SourcesIn(folder), problems);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find((folder.path() / "config" / "settings.json").string() + c.told),
                   std::string::npos)
@@ -133,7 +123,7 @@ TEST(Settings, AFileNestedTooDeeplyIsToldAndTheOthersStillCount) {
         folder.write("bin/tavoRelixTester.json", c.file);
         folder.write("config/settings.json", R"({"paymentCode": "333333"})");
         std::vector<std::string> problems;
-        const auto settings = LoadSettings(Sources(folder), problems);
+        const auto settings = LoadSettings(SourcesIn(folder), problems);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0], (folder.path() / "bin" / "tavoRelixTester.json").string() + c.told);
         EXPECT_FALSE(settings.devKey);
@@ -146,7 +136,7 @@ TEST(Settings, AFolderWhereTheFileShouldBeIsToldAsAFolder) {
     std::filesystem::create_directories(folder.path() / "config" / "settings.json");
     folder.write("bin/tavoRelixTester.json", R"({"devKey": "INSTALLED"})");
     std::vector<std::string> problems;
-    const auto settings = LoadSettings(Sources(folder), problems);
+    const auto settings = LoadSettings(SourcesIn(folder), problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], (folder.path() / "config" / "settings.json").string() + ": is a folder");
     EXPECT_EQ(settings.devKey, "INSTALLED");
@@ -159,7 +149,7 @@ TEST(Settings, ADuplicateSettingIsToldAtItsLaterPlaceAndTheLastValueIsUsed) {
                  "{\n\"devKey\": \"FIRSTKEY\",\n\"paymentCode\": \"111111\",\n"
                  "\"dev\\u004bey\": \"LASTKEY\",\n\"nested\": {\"devKey\": \"x\"}\n}");
     std::vector<std::string> problems;
-    const auto settings = LoadSettings(Sources(folder), problems);
+    const auto settings = LoadSettings(SourcesIn(folder), problems);
     const std::string file = (folder.path() / "config" / "settings.json").string();
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0],
