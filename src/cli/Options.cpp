@@ -46,6 +46,8 @@ const char* const kUsage =
     "  --bail                stop at the first failed step\n"
     "  --junit FILE          write a JUnit XML report of the scenario runs\n"
     "  --help                show this text\n"
+    "  --version             (as the first argument) print the version and the\n"
+    "                        commit it was built from\n"
     "\n"
     "Message boxes are printed on standard error as \"message box: TEXT\", warnings\n"
     "as \"warning: TEXT\".\n"

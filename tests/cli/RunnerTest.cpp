@@ -286,9 +286,10 @@ TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
 TEST_F(Runner, HelpDocumentsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--library", "--isolation", "--call-timeout", "--set", "--set-file",
-                               "--pay-type", "--auto-sn", "--clock", "--transcript",
-                               "--show-secrets", "--scenario", "--data", "--bail", "--junit"}) {
+    for (const char* option :
+         {"--library", "--isolation", "--call-timeout", "--set", "--set-file", "--pay-type",
+          "--auto-sn", "--clock", "--transcript", "--show-secrets", "--scenario", "--data",
+          "--bail", "--junit", "--version"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }
