@@ -50,6 +50,35 @@ constexpr char kLastResortNarrow[] =
 constexpr char16_t kLastResortWide[] =
     u"{\n   \"resultCode\" : \"9001\",\n   \"resultMsg\" : \"the simulator cannot answer\"\n}\n";
 
+// What differs between the narrow and the wide entries, by their unit.
+template <typename Char>
+struct TextWidthOf;
+
+template <>
+struct TextWidthOf<char> {
+    using Text = std::string;
+    static PerThreadAnswers<Text>& answers() { return g_narrowAnswers; }
+    static const char* lastResort() { return kLastResortNarrow; }
+    static Text canned(std::string bytes) { return bytes; }
+    static IncomingRequest read(const char* request, std::size_t maxLength) {
+        return IncomingRequest::FromNarrow(request, maxLength);
+    }
+    static Text answerText(const AnswerDocument& document) { return document.narrowText(); }
+};
+
+template <>
+struct TextWidthOf<char16_t> {
+    using Text = std::u16string;
+    static PerThreadAnswers<Text>& answers() { return g_wideAnswers; }
+    static const char16_t* lastResort() { return kLastResortWide; }
+    // A canned wide answer is stored as its UTF-16LE bytes.
+    static Text canned(const std::string& bytes) { return text::FromUtf16LeBytes(bytes); }
+    static IncomingRequest read(const char16_t* request, std::size_t maxLength) {
+        return IncomingRequest::FromWide(request, maxLength);
+    }
+    static Text answerText(const AnswerDocument& document) { return document.wideText(); }
+};
+
 const char* Environment(const char* name) { return std::getenv(name); }
 
 // The document inside depth - 1 objects, each holding the next as "nested":
@@ -91,56 +120,38 @@ Prepared Prepare(Entry entry, const Reader& readRequest) {
     return {faults.nullAnswer, std::move(document), faults};
 }
 
-}  // namespace
-
-const char* AnswerNarrow(Entry entry, const char* request) {
+template <typename Char>
+const Char* Answer(Entry entry, const Char* request) {
+    using Width = TextWidthOf<Char>;
     try {
         std::string canned;
         switch (FindCannedAnswer(paylib::InfoOf(entry).name, canned)) {
             case Canned::Null:
                 return nullptr;
             case Canned::Answer:
-                return g_narrowAnswers.keep(std::move(canned));
+                return Width::answers().keep(Width::canned(std::move(canned)));
             case Canned::None:
                 break;
         }
-        Prepared prepared = Prepare(entry, [request](std::size_t maxLength) {
-            return IncomingRequest::FromNarrow(request, maxLength);
-        });
+        Prepared prepared = Prepare(
+            entry, [request](std::size_t maxLength) { return Width::read(request, maxLength); });
         if (prepared.returnNull) return nullptr;
-        std::string text = prepared.document.narrowText();
+        typename Width::Text text = Width::answerText(prepared.document);
         ApplyTextFaults(prepared.plan, text);
-        return g_narrowAnswers.keep(Nested(text, prepared.plan.versionDepth));
+        return Width::answers().keep(Nested(text, prepared.plan.versionDepth));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {
-        return kLastResortNarrow;
+        return Width::lastResort();
     }
 }
 
+}  // namespace
+
+const char* AnswerNarrow(Entry entry, const char* request) { return Answer(entry, request); }
+
 const WideChar* AnswerWide(Entry entry, const WideChar* request) {
-    try {
-        std::string canned;
-        switch (FindCannedAnswer(paylib::InfoOf(entry).name, canned)) {
-            case Canned::Null:
-                return nullptr;
-            case Canned::Answer:
-                return paylib::AsWideChars(g_wideAnswers.keep(text::FromUtf16LeBytes(canned)));
-            case Canned::None:
-                break;
-        }
-        Prepared prepared = Prepare(entry, [request](std::size_t maxLength) {
-            return IncomingRequest::FromWide(paylib::AsChar16(request), maxLength);
-        });
-        if (prepared.returnNull) return nullptr;
-        std::u16string text = prepared.document.wideText();
-        ApplyTextFaults(prepared.plan, text);
-        return paylib::AsWideChars(g_wideAnswers.keep(Nested(text, prepared.plan.versionDepth)));
-    } catch (const CrashDrillException&) {
-        throw;
-    } catch (...) {
-        return paylib::AsWideChars(kLastResortWide);
-    }
+    return paylib::AsWideChars(Answer(entry, paylib::AsChar16(request)));
 }
 
 }  // namespace tavo::simulator

@@ -19,9 +19,4 @@ std::optional<std::filesystem::path> PathFromEnvironment(const char* name) {
 #endif
 }
 
-std::string Utf8Path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace tavo::simulator

@@ -12,7 +12,5 @@ namespace tavo::simulator {
 // The variable's value as a path; nothing when it is unset or empty.
 std::optional<std::filesystem::path> PathFromEnvironment(const char* name);
 
-// The path as UTF-8, as SQLite takes it and as messages show it.
-std::string Utf8Path(const std::filesystem::path& path);
 
 }  // namespace tavo::simulator

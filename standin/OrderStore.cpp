@@ -140,33 +140,35 @@ OrderRecord ReadOrder(const Statement& row) {
     return order;
 }
 
+// A refund row and a revoke row hold the same columns in the same places
+// but for 6 and 7, which each reads itself: the id, the platform's number
+// for it, the order's id and number, the merchant and its serial number,
+// and at 8 and 9 the order's status after it and when it was made.
+template <typename Record>
+Record ReadFollowUp(const Statement& row, std::string Record::*platformNumber) {
+    Record record;
+    record.id = row.integer(0);
+    record.*platformNumber = row.text(1);
+    record.orderId = row.integer(2);
+    record.platformOrderNo = row.text(3);
+    record.merchantId = row.text(4);
+    record.merchantTradeSN = row.text(5);
+    record.statusAfter = StatusColumn(row, 8);
+    record.createdAtMs = row.integer(9);
+    return record;
+}
+
 RefundRecord ReadRefund(const Statement& row) {
-    RefundRecord refund;
-    refund.id = row.integer(0);
-    refund.refundNo = row.text(1);
-    refund.orderId = row.integer(2);
-    refund.platformOrderNo = row.text(3);
-    refund.merchantId = row.text(4);
-    refund.merchantTradeSN = row.text(5);
+    RefundRecord refund = ReadFollowUp(row, &RefundRecord::refundNo);
     refund.amount = row.integer(6);
     refund.refundedAfter = row.integer(7);
-    refund.statusAfter = StatusColumn(row, 8);
-    refund.createdAtMs = row.integer(9);
     return refund;
 }
 
 RevokeRecord ReadRevoke(const Statement& row) {
-    RevokeRecord revoke;
-    revoke.id = row.integer(0);
-    revoke.revokeNo = row.text(1);
-    revoke.orderId = row.integer(2);
-    revoke.platformOrderNo = row.text(3);
-    revoke.merchantId = row.text(4);
-    revoke.merchantTradeSN = row.text(5);
+    RevokeRecord revoke = ReadFollowUp(row, &RevokeRecord::revokeNo);
     revoke.merchantTSN = row.text(6);
     revoke.reversedAmount = row.integer(7);
-    revoke.statusAfter = StatusColumn(row, 8);
-    revoke.createdAtMs = row.integer(9);
     return revoke;
 }
 

@@ -34,10 +34,13 @@ std::string Quoted(const std::string& value) {
     return "\"" + value.substr(0, cut) + "...\"";
 }
 
+// Whether a request carries the members of a payment besides the common ones.
+enum class Members { CommonOnly, WithPayment };
+
 void RequireMembers(const IncomingRequest& request, std::initializer_list<const char*> extra,
-                    bool withPaymentMembers) {
+                    Members members) {
     for (const char* member : kCommonMembers) (void)request.text(member);
-    if (withPaymentMembers) {
+    if (members == Members::WithPayment) {
         for (const char* member : kPaymentMembers) (void)request.text(member);
     }
     for (const char* member : extra) (void)request.text(member);
@@ -112,6 +115,51 @@ std::string SerialUseText(SerialUse use) {
             break;
     }
     return "nothing";
+}
+
+// Where a new payment stands when first answered: a merchant-scanned code
+// pays at once unless it is one of the test codes, a customer-scanned one
+// waits for the customer.
+void ChooseOutcome(OrderRecord& order, const TestPaymentCode* testCode, const Timings& timings,
+                   std::int64_t now) {
+    if (order.kind == PaymentKind::CustomerScan) {
+        // The customer has yet to scan the code; the simulated one pays after a delay.
+        order.resultCode = ResultCode::WaitingForScan;
+        order.settlesAtMs = now + timings.customerPayDelayMs;
+        return;
+    }
+    const PaymentOutcome outcome = testCode != nullptr ? testCode->outcome : PaymentOutcome::Paid;
+    switch (outcome) {
+        case PaymentOutcome::Paid:
+            order.status = OrderStatus::Paid;
+            order.resultCode = ResultCode::Success;
+            order.paidAtMs = now;
+            break;
+        case PaymentOutcome::Declined:
+            order.status = OrderStatus::Failed;
+            order.resultCode = testCode->declineCode;
+            order.closedAtMs = now;
+            break;
+        case PaymentOutcome::ConfirmThenPaid:
+        case PaymentOutcome::ConfirmThenCancelled:
+            order.resultCode = ResultCode::WaitingForConfirmation;
+            order.settlesAtMs = now + timings.confirmationDelayMs;
+            order.settlesTo = outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid
+                                                                         : OrderStatus::Failed;
+            order.settleCode = testCode->declineCode;
+            break;
+        case PaymentOutcome::TimeoutThenPaid:
+            order.resultCode = ResultCode::PlatformTimeout;
+            order.settlesAtMs = now + timings.timeoutSettleDelayMs;
+            break;
+    }
+}
+
+// A time-out is the platform's own answer; waiting would not change it.
+bool WaitsForCustomer(const OrderRecord& order) {
+    return order.status == OrderStatus::Paying &&
+           (order.resultCode == ResultCode::WaitingForScan ||
+            order.resultCode == ResultCode::WaitingForConfirmation);
 }
 
 }  // namespace
@@ -226,15 +274,43 @@ AnswerDocument PaymentPlatform::customerScanPay(const IncomingRequest& request, 
 
 AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind kind,
                                     Waiting waiting) {
+    NewPayment payment = readPayment(request, kind);
+    OrderRecord& order = payment.order;
+
+    std::unique_lock lock(m_mutex);
+    const std::int64_t now = m_clock.nowMs();
+    Transaction transaction(m_store->database());
+    if (std::optional<AnswerDocument> repeated = answerRepeatedPayment(order, now)) {
+        transaction.commit();
+        return *std::move(repeated);
+    }
+    order.createdAtMs = now;
+    ChooseOutcome(order, payment.testCode, m_config.timings, now);
+    m_store->insertOrder(order);
+    // A delay of zero settles at once, as if the customer were quicker than the answer.
+    settleIfDue(order, now);
+    AnswerDocument answer = orderAnswer(order, order.resultCode, now);
+    transaction.commit();
+    lock.unlock();
+
+    if (waiting == Waiting::UntilSettled && WaitsForCustomer(order)) {
+        return waitUntilSettled(std::move(order));
+    }
+    return answer;
+}
+
+PaymentPlatform::NewPayment PaymentPlatform::readPayment(const IncomingRequest& request,
+                                                         PaymentKind kind) const {
     const bool merchantScan = kind == PaymentKind::MerchantScan;
     if (merchantScan) {
-        RequireMembers(request, {"paymentCode"}, true);
+        RequireMembers(request, {"paymentCode"}, Members::WithPayment);
     } else {
-        RequireMembers(request, {}, true);
+        RequireMembers(request, {}, Members::WithPayment);
     }
     const Caller caller = authenticate(request);
 
-    OrderRecord order;
+    NewPayment payment;
+    OrderRecord& order = payment.order;
     order.organizationNo = caller.organizationNo;
     order.merchantId = caller.merchantId;
     order.terminalId = caller.terminalId;
@@ -251,82 +327,32 @@ AnswerDocument PaymentPlatform::pay(const IncomingRequest& request, PaymentKind 
     if (std::find(kPayTypes.begin(), kPayTypes.end(), order.payType) == kPayTypes.end()) {
         throw Refusal(ResultCode::BadPayType, "payType is " + Quoted(order.payType));
     }
-    const TestPaymentCode* testCode = nullptr;
     if (merchantScan) {
         const std::string paymentCode = CheckedPaymentCode(request);
         order.paymentCodeLast4 = paymentCode.substr(paymentCode.size() - 4);
-        testCode = FindTestPaymentCode(paymentCode);
+        payment.testCode = FindTestPaymentCode(paymentCode);
     }
     order.orderTitle = request.text("orderTitle");
     order.userOrderNo = request.text("userOrderNo");
     order.discountComment = request.text("discountComment");
     order.attachment = request.text("attachment");
+    return payment;
+}
 
-    std::unique_lock lock(m_mutex);
-    const std::int64_t now = m_clock.nowMs();
-    Transaction transaction(m_store->database());
+std::optional<AnswerDocument> PaymentPlatform::answerRepeatedPayment(const OrderRecord& order,
+                                                                     std::int64_t now) {
     switch (const SerialUse use = m_store->serialUse(order.merchantId, order.merchantTradeSN)) {
         case SerialUse::None:
-            break;
+            return std::nullopt;
         case SerialUse::Payment: {
             // The same payment sent again: answer the order that exists.
             OrderRecord existing = *m_store->orderBySerial(order.merchantId, order.merchantTradeSN);
             settleIfDue(existing, now);
-            AnswerDocument answer =
-                orderAnswer(existing, ResultCode::DuplicateSerialNumber, existing.createdAtMs);
-            transaction.commit();
-            return answer;
+            return orderAnswer(existing, ResultCode::DuplicateSerialNumber, existing.createdAtMs);
         }
         default:
             throw Refusal(ResultCode::SerialNumberConflict, "it names " + SerialUseText(use));
     }
-
-    order.createdAtMs = now;
-    const PaymentOutcome outcome = testCode != nullptr ? testCode->outcome : PaymentOutcome::Paid;
-    if (!merchantScan) {
-        // The customer has yet to scan the code; the simulated one pays after a delay.
-        order.resultCode = ResultCode::WaitingForScan;
-        order.settlesAtMs = now + m_config.timings.customerPayDelayMs;
-    } else {
-        switch (outcome) {
-            case PaymentOutcome::Paid:
-                order.status = OrderStatus::Paid;
-                order.resultCode = ResultCode::Success;
-                order.paidAtMs = now;
-                break;
-            case PaymentOutcome::Declined:
-                order.status = OrderStatus::Failed;
-                order.resultCode = testCode->declineCode;
-                order.closedAtMs = now;
-                break;
-            case PaymentOutcome::ConfirmThenPaid:
-            case PaymentOutcome::ConfirmThenCancelled:
-                order.resultCode = ResultCode::WaitingForConfirmation;
-                order.settlesAtMs = now + m_config.timings.confirmationDelayMs;
-                order.settlesTo = outcome == PaymentOutcome::ConfirmThenPaid ? OrderStatus::Paid
-                                                                             : OrderStatus::Failed;
-                order.settleCode = testCode->declineCode;
-                break;
-            case PaymentOutcome::TimeoutThenPaid:
-                order.resultCode = ResultCode::PlatformTimeout;
-                order.settlesAtMs = now + m_config.timings.timeoutSettleDelayMs;
-                break;
-        }
-    }
-    m_store->insertOrder(order);
-    // A delay of zero settles at once, as if the customer were quicker than the answer.
-    settleIfDue(order, now);
-    AnswerDocument answer = orderAnswer(order, order.resultCode, now);
-    transaction.commit();
-    lock.unlock();
-
-    // A time-out is the platform's own answer; waiting would not change it.
-    const bool customerActs = order.resultCode == ResultCode::WaitingForScan ||
-                              order.resultCode == ResultCode::WaitingForConfirmation;
-    if (waiting == Waiting::UntilSettled && order.status == OrderStatus::Paying && customerActs) {
-        return waitUntilSettled(std::move(order));
-    }
-    return answer;
 }
 
 AnswerDocument PaymentPlatform::waitUntilSettled(OrderRecord order) {
@@ -354,7 +380,7 @@ AnswerDocument PaymentPlatform::waitUntilSettled(OrderRecord order) {
 }
 
 AnswerDocument PaymentPlatform::orderQuery(const IncomingRequest& request) {
-    RequireMembers(request, {"queryCond"}, false);
+    RequireMembers(request, {"queryCond"}, Members::CommonOnly);
     const Caller caller = authenticate(request);
     const std::string& condition = request.identifier("queryCond");
 
@@ -375,7 +401,7 @@ AnswerDocument PaymentPlatform::orderQuery(const IncomingRequest& request) {
 }
 
 AnswerDocument PaymentPlatform::refund(const IncomingRequest& request) {
-    RequireMembers(request, {"platformOrderNo", "amount"}, false);
+    RequireMembers(request, {"platformOrderNo", "amount"}, Members::CommonOnly);
     const Caller caller = authenticate(request);
     const std::string& serial = request.identifier("merchantTradeSN");
     const std::string& platformOrderNo = request.identifier("platformOrderNo");
@@ -435,7 +461,7 @@ AnswerDocument PaymentPlatform::refund(const IncomingRequest& request) {
 }
 
 AnswerDocument PaymentPlatform::revoke(const IncomingRequest& request) {
-    RequireMembers(request, {"merchantTSN"}, false);
+    RequireMembers(request, {"merchantTSN"}, Members::CommonOnly);
     const Caller caller = authenticate(request);
     const std::string& serial = request.identifier("merchantTradeSN");
     const std::string& paymentSerial = request.identifier("merchantTSN");

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "AnswerDocument.h"
 #include "IncomingRequest.h"
 #include "OrderStore.h"
 #include "SimClock.h"
 #include "SimulatorConfig.h"
+#include "TestPaymentCodes.h"
 
 namespace tavo::simulator {
 
@@ -39,8 +41,19 @@ class PaymentPlatform {
         std::string operId;
     };
 
+    // A payment as its request asks for it, before the platform has chosen its outcome.
+    struct NewPayment {
+        OrderRecord order;
+        const TestPaymentCode* testCode = nullptr;  // the test code it pays with, if any
+    };
+
     Caller authenticate(const IncomingRequest& request) const;
     AnswerDocument pay(const IncomingRequest& request, PaymentKind kind, Waiting waiting);
+    // Checks the request and reads the payment; throws Refusal for a bad one.
+    NewPayment readPayment(const IncomingRequest& request, PaymentKind kind) const;
+    // The answer when the merchant's serial number is taken by this payment
+    // already, nothing when it is free; throws Refusal when something else took it.
+    std::optional<AnswerDocument> answerRepeatedPayment(const OrderRecord& order, std::int64_t now);
     // Moves a paying order whose moment has come to its settled state.
     bool settleIfDue(OrderRecord& order, std::int64_t now);
     AnswerDocument waitUntilSettled(OrderRecord order);

@@ -18,13 +18,15 @@ void SystemSimClock::sleepForMs(std::int64_t milliseconds) {
 
 namespace {
 
-std::tm Broken(std::int64_t millisecondsSinceEpoch, bool local) {
+enum class Zone { Local, Utc };
+
+std::tm Broken(std::int64_t millisecondsSinceEpoch, Zone zone) {
     const std::time_t seconds = static_cast<std::time_t>(millisecondsSinceEpoch / 1000);
     std::tm parts{};
 #if defined(_WIN32)
-    local ? localtime_s(&parts, &seconds) : gmtime_s(&parts, &seconds);
+    zone == Zone::Local ? localtime_s(&parts, &seconds) : gmtime_s(&parts, &seconds);
 #else
-    local ? localtime_r(&seconds, &parts) : gmtime_r(&seconds, &parts);
+    zone == Zone::Local ? localtime_r(&seconds, &parts) : gmtime_r(&seconds, &parts);
 #endif
     return parts;
 }
@@ -32,14 +34,14 @@ std::tm Broken(std::int64_t millisecondsSinceEpoch, bool local) {
 }  // namespace
 
 std::string LocalTimeText(std::int64_t millisecondsSinceEpoch) {
-    const std::tm parts = Broken(millisecondsSinceEpoch, true);
+    const std::tm parts = Broken(millisecondsSinceEpoch, Zone::Local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
 
 std::string UtcDateDigits(std::int64_t millisecondsSinceEpoch) {
-    const std::tm parts = Broken(millisecondsSinceEpoch, false);
+    const std::tm parts = Broken(millisecondsSinceEpoch, Zone::Utc);
     char text[16];
     std::strftime(text, sizeof text, "%Y%m%d", &parts);
     return text;

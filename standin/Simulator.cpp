@@ -9,6 +9,7 @@
 #include "Environment.h"
 #include "PaymentPlatform.h"
 #include "Refusal.h"
+#include "SystemText.h"
 
 #ifndef TAVO_SIMULATOR_VERSION
 #define TAVO_SIMULATOR_VERSION "0.0.0"
@@ -61,8 +62,7 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     if (databasePath != ":memory:") {
         std::error_code error;
         const auto folder =
-            std::filesystem::path(std::u8string(databasePath.begin(), databasePath.end()))
-                .parent_path();
+            text::PathFromUtf8(databasePath).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, error);
     }
     std::unique_ptr<OrderStore> store;
@@ -115,8 +115,8 @@ AnswerDocument Failure(ResultCode code, std::string_view detail) {
 
 std::string DatabasePathFromEnvironment() {
     if (const auto configured = PathFromEnvironment("TAVORELIX_SIM_DB"))
-        return Utf8Path(*configured);
-    return Utf8Path(UserDataFolder() / "tavoRelixTester" / "simulator.db");
+        return text::PathToUtf8(*configured);
+    return text::PathToUtf8(UserDataFolder() / "tavoRelixTester" / "simulator.db");
 }
 
 AnswerDocument VersionDocument(paylib::TextWidth width) {

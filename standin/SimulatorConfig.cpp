@@ -14,6 +14,7 @@
 #endif
 
 #include "Environment.h"
+#include "SystemText.h"
 
 namespace tavo::simulator {
 
@@ -155,7 +156,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
                                                    std::string& problem) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        problem = "cannot read the simulator configuration " + Utf8Path(path);
+        problem = "cannot read the simulator configuration " + text::PathToUtf8(path);
         return std::nullopt;
     }
     std::ostringstream contents;
@@ -166,7 +167,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     std::string errors;
     std::istringstream stream(contents.str());
     if (!Json::parseFromStream(builder, stream, &root, &errors)) {
-        problem = "the simulator configuration " + Utf8Path(path) + " is not valid JSON: " + errors;
+        problem = "the simulator configuration " + text::PathToUtf8(path) + " is not valid JSON: " + errors;
         while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
             problem.pop_back();
         return std::nullopt;
@@ -174,7 +175,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     try {
         return ReadConfig(root);
     } catch (const ConfigError& error) {
-        problem = "the simulator configuration " + Utf8Path(path) + ": " + error.message();
+        problem = "the simulator configuration " + text::PathToUtf8(path) + ": " + error.message();
         return std::nullopt;
     }
 }

@@ -9,6 +9,7 @@
 #include "ShellSupport.h"
 #include "TextConversion.h"
 #include "WaitingWindows.h"
+#include "SystemText.h"
 
 namespace tavo::app {
 
@@ -62,9 +63,8 @@ BOOL CtavoRelixTesterApp::InitInstance() {
     record::TranscriptFile transcript;
     if (settings.transcriptPath &&
         transcript.open(*settings.transcriptPath) == record::TranscriptFile::Opened::No) {
-        const std::u8string path = settings.transcriptPath->u8string();
         std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": cannot open the transcript "
-                  << std::string(path.begin(), path.end()) << "\n";
+                  << text::PathToUtf8(*settings.transcriptPath) << "\n";
     }
 
     ui::CtavoRelixTesterDlg dlg(recorder.library(), clock, settings.initialTexts);

@@ -5,15 +5,11 @@
 #include <sstream>
 
 #include "FieldReference.h"
+#include "SystemText.h"
 
 namespace tavo::cli {
 
 namespace {
-
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 struct Record {
     std::size_t line;  // where it starts
@@ -49,7 +45,7 @@ class CsvParser {
     }
 
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
-        throw UsageError(PathText(m_file) + ":" + std::to_string(line) + ": " + what);
+        throw UsageError(text::PathToUtf8(m_file) + ":" + std::to_string(line) + ": " + what);
     }
 
   private:
@@ -106,7 +102,7 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream contents;
     if (!in || !(contents << in.rdbuf())) {
-        throw UsageError(PathText(file) + ": cannot read the data file, or it is empty");
+        throw UsageError(text::PathToUtf8(file) + ": cannot read the data file, or it is empty");
     }
     const std::string text = contents.str();
     CsvParser parser(file, text);

@@ -10,17 +10,13 @@
 #include "Options.h"
 #include "Scenario.h"
 #include "ScenarioRunner.h"
+#include "SystemText.h"
 
 namespace tavo::cli {
 
 namespace {
 
 constexpr const char* kProgram = "tavoRelixCli";
-
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Everything a run needs that is read before the first press, so that a
 // usage error stops it before anything is sent.
@@ -83,7 +79,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     record::TranscriptFile transcript;
     if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {
         if (transcript.open(*path) == record::TranscriptFile::Opened::No) {
-            err << kProgram << ": cannot open the transcript \"" << PathText(*path) << "\"\n";
+            err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path) << "\"\n";
             return kExitUsage;
         }
     }
@@ -91,7 +87,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     if (options.junit) {
         junit.open(*options.junit, std::ios::binary | std::ios::trunc);
         if (!junit) {
-            err << kProgram << ": cannot write the JUnit report \"" << PathText(*options.junit)
+            err << kProgram << ": cannot write the JUnit report \"" << text::PathToUtf8(*options.junit)
                 << "\"\n";
             return kExitUsage;
         }
@@ -99,7 +95,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library " << PathText(atStart.libraryPath)
+        err << kProgram << ": cannot load the payment library " << text::PathToUtf8(atStart.libraryPath)
             << ": " << library.loadFailure() << "\n";
     }
     // A fixed clock keeps every serial number equal, as asked; the system

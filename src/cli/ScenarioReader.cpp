@@ -7,6 +7,7 @@
 
 #include "FieldReference.h"
 #include "Scenario.h"
+#include "SystemText.h"
 
 namespace tavo::cli {
 
@@ -40,17 +41,12 @@ class ScenarioReader {
     std::string m_text;
 };
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 void ScenarioReader::fail(std::ptrdiff_t offset, const std::string& what) const {
     int line = 1;
     for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(m_text.size()); ++i) {
         if (m_text[static_cast<std::size_t>(i)] == '\n') ++line;
     }
-    throw UsageError(PathText(m_file) + ":" + std::to_string(line) + ": " + what);
+    throw UsageError(text::PathToUtf8(m_file) + ":" + std::to_string(line) + ": " + what);
 }
 
 void ScenarioReader::checkMembers(const Json::Value& object, const char* what,
@@ -239,7 +235,7 @@ Scenario ScenarioReader::read() {
     checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps"});
     Scenario scenario;
     scenario.name =
-        root.isMember("name") ? string(root["name"], "\"name\"") : PathText(m_file.filename());
+        root.isMember("name") ? string(root["name"], "\"name\"") : text::PathToUtf8(m_file.filename());
     if (root.isMember("fields")) scenario.presets.fields = fields(root["fields"]);
     if (root.isMember("payType")) {
         const std::string word = string(root["payType"], "\"payType\"");
@@ -269,7 +265,7 @@ Scenario ReadScenario(const std::filesystem::path& file) {
     if (!in || !(contents << in.rdbuf())) {
         std::error_code error;
         if (!in || std::filesystem::file_size(file, error) != 0) {
-            throw UsageError(PathText(file) + ": cannot read the scenario file");
+            throw UsageError(text::PathToUtf8(file) + ": cannot read the scenario file");
         }
     }
     return ScenarioReader(file, contents.str()).read();

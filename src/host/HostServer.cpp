@@ -6,6 +6,7 @@
 
 #include "DynamicPaymentLibrary.h"
 #include "HostProtocol.h"
+#include "SystemText.h"
 
 namespace tavo::host {
 
@@ -58,8 +59,7 @@ int Serve(HostChannel& channel) {
         std::string reply;
         if (const auto* load = std::get_if<paylib::host::LoadMessage>(&decoded.message)) {
             if (library) return kHostBadMessage;
-            const std::u8string path(load->libraryPath.begin(), load->libraryPath.end());
-            library.emplace(std::filesystem::path(path), *loader);
+            library.emplace(text::PathFromUtf8(load->libraryPath), *loader);
             reply = paylib::host::EncodeFrame(paylib::host::LoadedMessage{library->loadFailure()});
         } else if (const auto* call = std::get_if<paylib::host::CallMessage>(&decoded.message)) {
             if (!library) return kHostBadMessage;

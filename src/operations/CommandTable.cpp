@@ -1,7 +1,9 @@
 // The command table, in the order of the form's command list.
+#include <algorithm>
 #include <array>
 
 #include "ControlIds.h"
+#include "FormControls.h"
 #include "TesterCommands.h"
 
 namespace tavo::operations {
@@ -11,37 +13,42 @@ namespace {
 using paylib::Entry;
 namespace id = form::id;
 
+// A command calls the entry that bears its caption: the name comes from the
+// entry table, and the form's button must show the same text.
+constexpr CommandInfo Command(int buttonId, Entry entry, void (TesterCommands::*run)()) {
+    return {paylib::InfoOf(entry).name, buttonId, entry, run};
+}
+
+constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
+    return std::equal(wide.begin(), wide.end(), ascii.begin(), ascii.end(),
+                      [](char16_t unit, char byte) { return unit == static_cast<char16_t>(byte); });
+}
+
 constexpr std::array<CommandInfo, 15> kCommands{{
-    {"getVersion", id::kGetVersion, Entry::getVersion, &TesterCommands::getVersion},
-    {"getVersionA", id::kGetVersionA, Entry::getVersionA, &TesterCommands::getVersionA},
-    {"merchantScanPay", id::kMerchantScanPay, Entry::merchantScanPay,
-     &TesterCommands::merchantScanPay},
-    {"customerScanPay", id::kCustomerScanPay, Entry::customerScanPay,
-     &TesterCommands::customerScanPay},
-    {"customerScanPayA", id::kCustomerScanPayA, Entry::customerScanPayA,
-     &TesterCommands::customerScanPayA},
-    {"merchantScanPaySyncA", id::kMerchantScanPaySyncA, Entry::merchantScanPaySyncA,
-     &TesterCommands::merchantScanPaySyncA},
-    {"customerScanPaySyncA", id::kCustomerScanPaySyncA, Entry::customerScanPaySyncA,
-     &TesterCommands::customerScanPaySyncA},
-    {"orderQuery", id::kOrderQuery, Entry::orderQuery, &TesterCommands::orderQuery},
-    {"orderQueryA", id::kOrderQueryA, Entry::orderQueryA, &TesterCommands::orderQueryA},
-    {"orderQuerySyncA", id::kOrderQuerySyncA, Entry::orderQuerySyncA,
-     &TesterCommands::orderQuerySyncA},
-    {"Refund", id::kRefund, Entry::Refund, &TesterCommands::Refund},
-    {"RefundSyncA", id::kRefundSyncA, Entry::RefundSyncA, &TesterCommands::RefundSyncA},
-    {"revoke", id::kRevoke, Entry::revoke, &TesterCommands::revoke},
-    {"revokeA", id::kRevokeA, Entry::revokeA, &TesterCommands::revokeA},
-    {"revokeSyncA", id::kRevokeSyncA, Entry::revokeSyncA, &TesterCommands::revokeSyncA},
+    Command(id::kGetVersion, Entry::getVersion, &TesterCommands::getVersion),
+    Command(id::kGetVersionA, Entry::getVersionA, &TesterCommands::getVersionA),
+    Command(id::kMerchantScanPay, Entry::merchantScanPay, &TesterCommands::merchantScanPay),
+    Command(id::kCustomerScanPay, Entry::customerScanPay, &TesterCommands::customerScanPay),
+    Command(id::kCustomerScanPayA, Entry::customerScanPayA, &TesterCommands::customerScanPayA),
+    Command(id::kMerchantScanPaySyncA, Entry::merchantScanPaySyncA,
+            &TesterCommands::merchantScanPaySyncA),
+    Command(id::kCustomerScanPaySyncA, Entry::customerScanPaySyncA,
+            &TesterCommands::customerScanPaySyncA),
+    Command(id::kOrderQuery, Entry::orderQuery, &TesterCommands::orderQuery),
+    Command(id::kOrderQueryA, Entry::orderQueryA, &TesterCommands::orderQueryA),
+    Command(id::kOrderQuerySyncA, Entry::orderQuerySyncA, &TesterCommands::orderQuerySyncA),
+    Command(id::kRefund, Entry::Refund, &TesterCommands::Refund),
+    Command(id::kRefundSyncA, Entry::RefundSyncA, &TesterCommands::RefundSyncA),
+    Command(id::kRevoke, Entry::revoke, &TesterCommands::revoke),
+    Command(id::kRevokeA, Entry::revokeA, &TesterCommands::revokeA),
+    Command(id::kRevokeSyncA, Entry::revokeSyncA, &TesterCommands::revokeSyncA),
 }};
 
-// Each command calls the entry that bears its caption.
-static_assert([] {
-    for (const CommandInfo& command : kCommands) {
-        if (command.caption != paylib::InfoOf(command.entry).name) return false;
-    }
-    return true;
-}());
+static_assert(std::all_of(kCommands.begin(), kCommands.end(), [](const CommandInfo& command) {
+    const form::ControlInfo* button = form::FindControl(command.buttonId);
+    return button != nullptr && button->kind == form::ControlKind::PushButton &&
+           SameText(button->caption, command.caption);
+}));
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "LibraryFaults.h"
+#include "SystemText.h"
 
 namespace tavo::paylib {
 
@@ -52,8 +53,7 @@ std::string DynamicPaymentLibrary::unavailableText(Entry entry) const {
     const EntryInfo& info = InfoOf(entry);
     std::string text = std::string(info.name) + " (ordinal " + std::to_string(info.ordinal) +
                        ") cannot be called: ";
-    const std::u8string pathUtf8 = m_path.u8string();
-    const std::string library(pathUtf8.begin(), pathUtf8.end());
+    const std::string library = text::PathToUtf8(m_path);
     if (!m_module) {
         text += "the payment library " + library + " could not be loaded: " + m_loadFailure;
     } else {

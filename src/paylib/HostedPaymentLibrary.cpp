@@ -1,6 +1,7 @@
 // Calls through the host: one message out, one back, with the host's end
 // turned into words when it dies or runs out of time.
 #include "HostedPaymentLibrary.h"
+#include "SystemText.h"
 
 #include <algorithm>
 
@@ -13,11 +14,6 @@ constexpr std::chrono::milliseconds kWaitSlice{30};
 // Starting the host and loading the library is no call of an entry: a short
 // time for the calls must not fail a start that a busy machine makes slow.
 constexpr std::chrono::seconds kShortestLoadTime{60};
-
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 }  // namespace
 
@@ -48,7 +44,7 @@ void HostedPaymentLibrary::ensureStarted() {
     const auto allowed = m_options.callTimeout.count() == 0
                              ? m_options.callTimeout
                              : std::max(m_options.callTimeout, kShortestLoadTime);
-    const Outcome outcome = exchange(host::LoadMessage{Utf8(m_path)}, allowed);
+    const Outcome outcome = exchange(host::LoadMessage{text::PathToUtf8(m_path)}, allowed);
     if (!outcome.fault.empty()) {
         m_loadFailure = "the library's host ended while loading it: " + outcome.fault;
         return;
@@ -127,7 +123,7 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
 std::string HostedPaymentLibrary::notCallableText(Entry entry, const std::string& reason) const {
     const EntryInfo& info = InfoOf(entry);
     return std::string(info.name) + " (ordinal " + std::to_string(info.ordinal) +
-           ") cannot be called: the payment library " + Utf8(m_path) +
+           ") cannot be called: the payment library " + text::PathToUtf8(m_path) +
            " could not be loaded: " + reason + "\n";
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AsciiRuns.h"
+#include "Cp936Decoding.h"
 #include "Cp936Tables.h"
 #include "ResultBuffer.h"
 #include "TextConversion.h"
@@ -53,40 +54,23 @@ std::size_t Encode(const char16_t* in, std::size_t n, char* out) {
     return static_cast<std::size_t>(out - start);
 }
 
-// Writes the UTF-16 form of in[0, n), up to its first zero byte, to out,
-// which holds n units; gives its length, or kInvalid.
+// Strictly: a lead byte needs a trail byte, and 0x80 is the one single byte
+// above ASCII.
 template <Kernel K>
 std::size_t Decode(const unsigned char* in, std::size_t n, char16_t* out) {
-    char16_t* const start = out;
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t run = detail::WidenAsciiRun<K, Zero::Ends>(in + i, n - i, out);
-        i += run;
-        out += run;
-        while (i < n) {
-            const unsigned lead = in[i];
-            if (lead < 0x80) {
-                if (lead == 0) return static_cast<std::size_t>(out - start);
-                break;  // back to the ASCII run
-            }
+    return detail::DecodeCp936Runs<K>(
+        in, n, out, [](unsigned char lead, unsigned char trail, char16_t* unit) -> std::size_t {
             if (lead == 0x80) {
-                *out++ = u'\u20AC';  // EURO SIGN, the one single-byte code above ASCII
-                ++i;
-                continue;
+                *unit = u'\u20AC';  // EURO SIGN
+                return 1;
             }
-            // A lead byte at the end, or one before a zero byte, finds no
-            // trail: both wrap around to a large offset.
-            const unsigned trailOffset = (i + 1 < n ? in[i + 1] : 0u) - cp936::kFirstTrail;
-            if (lead > cp936::kLastLead || trailOffset >= cp936::kTrailSpan) return kInvalid;
-            const char16_t unit =
-                cp936::kDoubleByteToUnit[(lead - cp936::kFirstLead) * cp936::kTrailSpan +
-                                         trailOffset];
-            if (unit == 0) return kInvalid;  // the 0x7F trail byte
-            *out++ = unit;
-            i += 2;
-        }
-    }
-    return static_cast<std::size_t>(out - start);
+            // A missing trail (0) wraps around to a large offset.
+            const unsigned trailOffset = trail - static_cast<unsigned>(cp936::kFirstTrail);
+            if (lead > cp936::kLastLead || trailOffset >= cp936::kTrailSpan) return 0;
+            *unit = cp936::kDoubleByteToUnit[(lead - cp936::kFirstLead) * cp936::kTrailSpan +
+                                             trailOffset];
+            return *unit == 0 ? 0 : 2;  // 0 for the 0x7F trail byte
+        });
 }
 
 // Every unit from 0x80 up takes two bytes but for the euro sign and U+F8F5.

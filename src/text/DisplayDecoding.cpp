@@ -1,6 +1,7 @@
 // How a window shows narrow text: code page 936 decoded leniently, the same
 // on every platform (the in-memory form on Windows decodes as Linux does).
 #include "AsciiRuns.h"
+#include "Cp936Decoding.h"
 #include "Cp936Tables.h"
 #include "ResultBuffer.h"
 #include "TextConversion.h"
@@ -10,38 +11,27 @@ namespace tavo::text {
 namespace {
 
 using detail::Kernel;
-using detail::Zero;
 
+// Leniently: nothing fails, a byte that cannot be read shows as "?".
 template <Kernel K>
 std::size_t DecodeForDisplay(const unsigned char* in, std::size_t n, char16_t* out) {
-    char16_t* const start = out;
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t run = detail::WidenAsciiRun<K, Zero::Ends>(in + i, n - i, out);
-        i += run;
-        out += run;
-        while (i < n) {
-            const unsigned byte = in[i];
-            if (byte < 0x80) {
-                if (byte == 0) return static_cast<std::size_t>(out - start);
-                break;  // back to the ASCII run
+    return detail::DecodeCp936Runs<K>(
+        in, n, out, [](unsigned char lead, unsigned char trail, char16_t* unit) -> std::size_t {
+            if (lead == 0x80) {
+                *unit = u'\u20AC';
+                return 1;
             }
-            ++i;
-            if (byte == 0x80) {
-                *out++ = u'\u20AC';
-            } else if (byte == 0xFF) {
-                *out++ = u'\uF8F5';
-            } else if (i == n || in[i] == 0) {
-                *out++ = u'?';  // a lead byte with nothing after it
-            } else {
-                const unsigned char trail = in[i++];
-                *out++ = cp936::IsTrailByte(trail)
-                             ? cp936::DecodeDoubleByte(static_cast<unsigned char>(byte), trail)
-                             : u'?';
+            if (lead == 0xFF) {
+                *unit = u'\uF8F5';
+                return 1;
             }
-        }
-    }
-    return static_cast<std::size_t>(out - start);
+            if (trail == 0) {
+                *unit = u'?';  // a lead byte with nothing after it
+                return 1;
+            }
+            *unit = cp936::IsTrailByte(trail) ? cp936::DecodeDoubleByte(lead, trail) : u'?';
+            return 2;
+        });
 }
 
 std::size_t DecodeForDisplayWith(std::string_view narrow, char16_t* out) {

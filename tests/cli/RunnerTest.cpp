@@ -7,6 +7,7 @@
 
 #include "RunnerFixture.h"
 #include "TextConversion.h"
+#include "SystemText.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
 }
 
 TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
-    const std::string missing = tavo::test_support::PathUtf8(m_folder.path() / "no-such-library");
+    const std::string missing = tavo::text::PathToUtf8(m_folder.path() / "no-such-library");
     const RunResult result = run({"--library", missing, "getVersion", "revokeA"}, false);
     EXPECT_EQ(result.status, 1);
     const std::string told = "tavoRelixCli: cannot load the payment library " + missing + ": ";

@@ -4,6 +4,7 @@
 
 #include "DynamicPaymentLibrary.h"
 #include "TestFiles.h"
+#include "SystemText.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(DynamicPaymentLibrary, AMissingLibraryNamesPathEntryOrdinalAndReason) {
     EXPECT_NE(library.loadFailure().find(kNoSuchFile), std::string::npos) << library.loadFailure();
     const std::string text = Call(library, Entry::RefundSyncA);
     EXPECT_EQ(text.rfind("RefundSyncA (ordinal 46) cannot be called: the payment library " +
-                             tavo::test_support::PathUtf8(path) + " could not be loaded: ",
+                             tavo::text::PathToUtf8(path) + " could not be loaded: ",
                          0),
               0u)
         << text;
@@ -71,7 +72,7 @@ TEST(DynamicPaymentLibrary, MissingEntriesAreToldAndTheOthersStillWork) {
     EXPECT_EQ(Call(library, Entry::orderQueryA), "called: partial answer");
     const std::string text = Call(library, Entry::merchantScanPay);
     EXPECT_EQ(text.rfind("merchantScanPay (ordinal 3) cannot be called: the payment library " +
-                             tavo::test_support::PathUtf8(kPartial) + " has no such entry: ",
+                             tavo::text::PathToUtf8(kPartial) + " has no such entry: ",
                          0),
               0u)
         << text;

@@ -20,6 +20,7 @@
 #include "DynamicPaymentLibrary.h"
 #include "HostedPaymentLibrary.h"
 #include "TestFiles.h"
+#include "SystemText.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(HostedLibrary, AnswersArriveByteForByteAsTheLibraryGaveThem) {
     }
     folder.write("orderQueryA.answer", narrow);
     folder.write("orderQuery.answer", wideBytes);
-    SetEnvironment("TAVORELIX_SIM_ANSWERS", tavo::test_support::PathUtf8(folder.path()).c_str());
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", tavo::text::PathToUtf8(folder.path()).c_str());
     auto loader = MakeSystemLoader();
     DynamicPaymentLibrary inProcess(kStandIn, *loader);
     HostedPaymentLibrary hosted(kStandIn, {kHost, 20s, nullptr});

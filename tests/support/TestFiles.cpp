@@ -42,11 +42,6 @@ std::filesystem::path BuildTreePath(const std::string& path) {
     return std::filesystem::path(path);
 }
 
-std::string PathUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;

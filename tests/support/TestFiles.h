@@ -27,7 +27,5 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // machine's root is drive Z:, so "/work/x" becomes "Z:/work/x".
 std::filesystem::path BuildTreePath(const std::string& path);
 
-// A path as UTF-8 text, the way the console prints paths.
-std::string PathUtf8(const std::filesystem::path& path);
 
 }  // namespace tavo::test_support

@@ -4,17 +4,12 @@
 
 #include "Resources.h"
 #include "Win32Icons.h"
+#include "SystemText.h"
 
 #include <string>
 #include <utility>
 
 namespace tavo::win32 {
-
-namespace {
-
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
-}  // namespace
 
 void Win32PaintSurface::DrawIcon(int x, int y, fw::HICON icon) {
     if (m_dc != nullptr) ::DrawIcon(m_dc, x, y, NativeIcon(m_module, icon));
@@ -193,7 +188,7 @@ std::u16string Win32DialogWindow::GetItemText(int id) const {
 }
 
 void Win32DialogWindow::SetItemText(int id, std::u16string_view text) {
-    if (m_window != nullptr) ::SetDlgItemTextW(m_window, id, Wide(text).c_str());
+    if (m_window != nullptr) ::SetDlgItemTextW(m_window, id, text::ToWindowsWide(text).c_str());
 }
 
 void Win32DialogWindow::SetItemTextA(int id, std::string_view text) {
@@ -218,7 +213,7 @@ void Win32DialogWindow::AppendSystemMenuItem(fw::UINT flags, fw::UINT_PTR comman
                                              std::u16string_view text) {
     HMENU menu = m_window != nullptr ? ::GetSystemMenu(m_window, FALSE) : nullptr;
     if (menu == nullptr) return;
-    const std::wstring wideText = Wide(text);
+    const std::wstring wideText = text::ToWindowsWide(text);
     ::AppendMenuW(menu, flags, commandId, (flags & MF_SEPARATOR) != 0 ? nullptr : wideText.c_str());
 }
 

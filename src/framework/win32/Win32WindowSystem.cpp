@@ -2,6 +2,7 @@
 #include "Win32WindowSystem.h"
 
 #include "Win32DialogWindow.h"
+#include "SystemText.h"
 
 #include <commctrl.h>
 #include <windows.h>
@@ -13,12 +14,6 @@
 #undef MessageBox
 
 namespace tavo::win32 {
-
-namespace {
-
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
-}  // namespace
 
 Win32WindowSystem::Win32WindowSystem(HINSTANCE module) : m_module(module) {}
 
@@ -35,7 +30,7 @@ int Win32WindowSystem::MessageBox(fw::DialogWindow* owner, std::u16string_view t
                                   std::u16string_view caption, fw::UINT type) {
     const auto* ownerWindow = dynamic_cast<Win32DialogWindow*>(owner);
     return ::MessageBoxW(ownerWindow != nullptr ? ownerWindow->Handle() : nullptr,
-                         Wide(text).c_str(), Wide(caption).c_str(), type);
+                         text::ToWindowsWide(text).c_str(), text::ToWindowsWide(caption).c_str(), type);
 }
 
 int Win32WindowSystem::GetSystemMetrics(int index) const { return ::GetSystemMetrics(index); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "HostProcess.h"
+#include "SystemText.h"
 
 namespace tavo::paylib {
 
@@ -91,8 +92,7 @@ std::string ErrorText(const char* what, DWORD error) {
 
 std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& program,
                                               std::string& reason) {
-    const std::u8string programUtf8 = program.u8string();
-    const std::string shown(programUtf8.begin(), programUtf8.end());
+    const std::string shown = text::PathToUtf8(program);
     if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
         reason = "the host program " + shown + " is missing";
         return nullptr;
