@@ -78,14 +78,35 @@ constexpr const char* kOrderColumns =
     "payment_code_last4, order_title, user_order_no, discount_comment, attachment, "
     "created_at_ms, settles_at_ms, settles_to, settle_code, paid_at_ms, closed_at_ms";
 
-constexpr const char* kRefundColumns =
-    "r.id, r.refund_no, r.order_id, o.platform_order_no, r.merchant_id, r.merchant_trade_sn, "
-    "r.amount, "
-    "r.refunded_after, r.status_after, r.created_at_ms";
+// A refund's and a revoke's table: alike but for the name, the column of
+// the platform's number, and the two columns of their own (6 and 7 in
+// their rows).
+struct FollowUpTable {
+    const char* name;
+    char numberKind;  // the digit that starts its platform numbers
+    const char* numberColumn;
+    std::array<const char*, 2> ownColumns;
+};
 
-constexpr const char* kRevokeColumns =
-    "v.id, v.revoke_no, v.order_id, o.platform_order_no, v.merchant_id, v.merchant_trade_sn, "
-    "v.merchant_tsn, v.reversed_amount, v.status_after, v.created_at_ms";
+constexpr FollowUpTable kRefunds{"refunds", '6', "refund_no", {"amount", "refunded_after"}};
+constexpr FollowUpTable kRevokes{"revokes", '7', "revoke_no", {"merchant_tsn", "reversed_amount"}};
+
+// Its rows that meet the condition on t (the table) and o (the order), each
+// with the order's number, as ReadFollowUp reads them.
+std::string SelectFollowUps(const FollowUpTable& table, const char* condition) {
+    return std::string("SELECT t.id, t.") + table.numberColumn +
+           ", t.order_id, o.platform_order_no, t.merchant_id, t.merchant_trade_sn, t." +
+           table.ownColumns[0] + ", t." + table.ownColumns[1] +
+           ", t.status_after, t.created_at_ms FROM " + table.name +
+           " t JOIN orders o ON o.id = t.order_id WHERE " + condition;
+}
+
+std::string InsertFollowUp(const FollowUpTable& table) {
+    return std::string("INSERT INTO ") + table.name + " (id, " + table.numberColumn +
+           ", order_id, merchant_id, merchant_trade_sn, " + table.ownColumns[0] + ", " +
+           table.ownColumns[1] +
+           ", status_after, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+}
 
 // Numbers that the platform hands out: a digit for the kind, the UTC day,
 // and the row id, so that they sort and never repeat within one store.
@@ -170,6 +191,33 @@ RevokeRecord ReadRevoke(const Statement& row) {
     revoke.merchantTSN = row.text(6);
     revoke.reversedAmount = row.integer(7);
     return revoke;
+}
+
+template <typename Record>
+std::optional<Record> FollowUpBySerial(Database& database, const FollowUpTable& table,
+                                       Record (*read)(const Statement&),
+                                       const std::string& merchantId,
+                                       const std::string& merchantTradeSN) {
+    Statement statement =
+        database.prepare(SelectFollowUps(table, "t.merchant_id = ?1 AND t.merchant_trade_sn = ?2"));
+    statement.bind(1, merchantId).bind(2, merchantTradeSN);
+    if (!statement.step()) return std::nullopt;
+    return read(statement);
+}
+
+// Writes the columns a refund and a revoke share; bindOwn binds 6 and 7.
+template <typename Record, typename BindOwn>
+void WriteFollowUp(Database& database, const FollowUpTable& table, const Record& record,
+                   const std::string& platformNumber, BindOwn bindOwn) {
+    Statement statement = database.prepare(InsertFollowUp(table));
+    statement.bind(1, record.id)
+        .bind(2, platformNumber)
+        .bind(3, record.orderId)
+        .bind(4, record.merchantId)
+        .bind(5, record.merchantTradeSN);
+    bindOwn(statement);
+    statement.bind(8, StatusName(record.statusAfter)).bind(9, record.createdAtMs);
+    statement.run();
 }
 
 std::optional<OrderRecord> FirstOrder(Statement& statement) {
@@ -294,9 +342,8 @@ void OrderStore::updateOrder(const OrderRecord& order) {
 }
 
 std::vector<RefundRecord> OrderStore::refundsOf(std::int64_t orderId) {
-    Statement statement = m_database.prepare(
-        std::string("SELECT ") + kRefundColumns +
-        " FROM refunds r JOIN orders o ON o.id = r.order_id WHERE r.order_id = ?1 ORDER BY r.id");
+    Statement statement =
+        m_database.prepare(SelectFollowUps(kRefunds, "t.order_id = ?1 ORDER BY t.id"));
     statement.bind(1, orderId);
     std::vector<RefundRecord> refunds;
     while (statement.step()) refunds.push_back(ReadRefund(statement));
@@ -305,37 +352,19 @@ std::vector<RefundRecord> OrderStore::refundsOf(std::int64_t orderId) {
 
 std::optional<RefundRecord> OrderStore::refundBySerial(const std::string& merchantId,
                                                        const std::string& merchantTradeSN) {
-    Statement statement = m_database.prepare(
-        std::string("SELECT ") + kRefundColumns +
-        " FROM refunds r JOIN orders o ON o.id = r.order_id WHERE r.merchant_id = ?1 AND "
-        "r.merchant_trade_sn = ?2");
-    statement.bind(1, merchantId).bind(2, merchantTradeSN);
-    if (!statement.step()) return std::nullopt;
-    return ReadRefund(statement);
+    return FollowUpBySerial(m_database, kRefunds, ReadRefund, merchantId, merchantTradeSN);
 }
 
 void OrderStore::insertRefund(RefundRecord& refund) {
     refund.id = nextId("SELECT COALESCE(MAX(id), 0) + 1 FROM refunds");
-    refund.refundNo = PlatformNumber('6', refund.id, refund.createdAtMs);
-    Statement statement = m_database.prepare(
-        "INSERT INTO refunds (id, refund_no, order_id, merchant_id, merchant_trade_sn, amount, "
-        "refunded_after, status_after, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    statement.bind(1, refund.id)
-        .bind(2, refund.refundNo)
-        .bind(3, refund.orderId)
-        .bind(4, refund.merchantId)
-        .bind(5, refund.merchantTradeSN)
-        .bind(6, refund.amount)
-        .bind(7, refund.refundedAfter)
-        .bind(8, StatusName(refund.statusAfter))
-        .bind(9, refund.createdAtMs);
-    statement.run();
+    refund.refundNo = PlatformNumber(kRefunds.numberKind, refund.id, refund.createdAtMs);
+    WriteFollowUp(m_database, kRefunds, refund, refund.refundNo, [&](Statement& statement) {
+        statement.bind(6, refund.amount).bind(7, refund.refundedAfter);
+    });
 }
 
 std::optional<RevokeRecord> OrderStore::revokeOf(std::int64_t orderId) {
-    Statement statement = m_database.prepare(std::string("SELECT ") + kRevokeColumns +
-                                             " FROM revokes v JOIN orders o ON o.id = v.order_id "
-                                             "WHERE v.order_id = ?1");
+    Statement statement = m_database.prepare(SelectFollowUps(kRevokes, "t.order_id = ?1"));
     statement.bind(1, orderId);
     if (!statement.step()) return std::nullopt;
     return ReadRevoke(statement);
@@ -343,33 +372,15 @@ std::optional<RevokeRecord> OrderStore::revokeOf(std::int64_t orderId) {
 
 std::optional<RevokeRecord> OrderStore::revokeBySerial(const std::string& merchantId,
                                                        const std::string& merchantTradeSN) {
-    Statement statement =
-        m_database.prepare(std::string("SELECT ") + kRevokeColumns +
-                           " FROM revokes v JOIN orders o ON o.id = v.order_id "
-                           "WHERE v.merchant_id = ?1 AND v.merchant_trade_sn = ?2");
-    statement.bind(1, merchantId).bind(2, merchantTradeSN);
-    if (!statement.step()) return std::nullopt;
-    return ReadRevoke(statement);
+    return FollowUpBySerial(m_database, kRevokes, ReadRevoke, merchantId, merchantTradeSN);
 }
 
 void OrderStore::insertRevoke(RevokeRecord& revoke) {
     revoke.id = nextId("SELECT COALESCE(MAX(id), 0) + 1 FROM revokes");
-    revoke.revokeNo = PlatformNumber('7', revoke.id, revoke.createdAtMs);
-    Statement statement = m_database.prepare(
-        "INSERT INTO revokes (id, revoke_no, order_id, merchant_id, merchant_trade_sn, "
-        "merchant_tsn, "
-        "reversed_amount, status_after, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-        "?9)");
-    statement.bind(1, revoke.id)
-        .bind(2, revoke.revokeNo)
-        .bind(3, revoke.orderId)
-        .bind(4, revoke.merchantId)
-        .bind(5, revoke.merchantTradeSN)
-        .bind(6, revoke.merchantTSN)
-        .bind(7, revoke.reversedAmount)
-        .bind(8, StatusName(revoke.statusAfter))
-        .bind(9, revoke.createdAtMs);
-    statement.run();
+    revoke.revokeNo = PlatformNumber(kRevokes.numberKind, revoke.id, revoke.createdAtMs);
+    WriteFollowUp(m_database, kRevokes, revoke, revoke.revokeNo, [&](Statement& statement) {
+        statement.bind(6, revoke.merchantTSN).bind(7, revoke.reversedAmount);
+    });
 }
 
 SerialUse OrderStore::serialUse(const std::string& merchantId, const std::string& merchantTradeSN) {

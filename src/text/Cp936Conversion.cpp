@@ -54,24 +54,16 @@ std::size_t Encode(const char16_t* in, std::size_t n, char* out) {
     return static_cast<std::size_t>(out - start);
 }
 
-// Strictly: a lead byte needs a trail byte, and 0x80 is the one single byte
-// above ASCII.
-template <Kernel K>
-std::size_t Decode(const unsigned char* in, std::size_t n, char16_t* out) {
-    return detail::DecodeCp936Runs<K>(
-        in, n, out, [](unsigned char lead, unsigned char trail, char16_t* unit) -> std::size_t {
-            if (lead == 0x80) {
-                *unit = u'\u20AC';  // EURO SIGN
-                return 1;
-            }
-            // A missing trail (0) wraps around to a large offset.
-            const unsigned trailOffset = trail - static_cast<unsigned>(cp936::kFirstTrail);
-            if (lead > cp936::kLastLead || trailOffset >= cp936::kTrailSpan) return 0;
-            *unit = cp936::kDoubleByteToUnit[(lead - cp936::kFirstLead) * cp936::kTrailSpan +
-                                             trailOffset];
-            return *unit == 0 ? 0 : 2;  // 0 for the 0x7F trail byte
-        });
-}
+// Strictly: a lead byte needs a trail byte, and only 0x80 stands alone.
+// A lambda, so that its type is its own and the walk inlines it.
+constexpr auto StrictDoubleByte = [](unsigned char lead, unsigned char trail,
+                                     char16_t* unit) -> std::size_t {
+    // A missing trail (0) wraps around to a large offset.
+    const unsigned trailOffset = trail - static_cast<unsigned>(cp936::kFirstTrail);
+    if (lead > cp936::kLastLead || trailOffset >= cp936::kTrailSpan) return 0;
+    *unit = cp936::kDoubleByteToUnit[(lead - cp936::kFirstLead) * cp936::kTrailSpan + trailOffset];
+    return *unit == 0 ? 0 : 2;  // 0 for the 0x7F trail byte
+};
 
 // Every unit from 0x80 up takes two bytes but for the euro sign and U+F8F5.
 std::size_t EncodedBound(std::u16string_view wide) {
@@ -87,10 +79,7 @@ std::size_t EncodeWith(std::u16string_view wide, char* out) {
 }
 
 std::size_t DecodeWith(std::string_view narrow, char16_t* out) {
-    return detail::WithKernel([&](auto kernel) {
-        return Decode<decltype(kernel)::value>(
-            reinterpret_cast<const unsigned char*>(narrow.data()), narrow.size(), out);
-    });
+    return detail::DecodeCp936(narrow, out, StrictDoubleByte);
 }
 
 }  // namespace

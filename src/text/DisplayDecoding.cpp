@@ -10,47 +10,34 @@ namespace tavo::text {
 
 namespace {
 
-using detail::Kernel;
-
 // Leniently: nothing fails, a byte that cannot be read shows as "?".
-template <Kernel K>
-std::size_t DecodeForDisplay(const unsigned char* in, std::size_t n, char16_t* out) {
-    return detail::DecodeCp936Runs<K>(
-        in, n, out, [](unsigned char lead, unsigned char trail, char16_t* unit) -> std::size_t {
-            if (lead == 0x80) {
-                *unit = u'\u20AC';
-                return 1;
-            }
-            if (lead == 0xFF) {
-                *unit = u'\uF8F5';
-                return 1;
-            }
-            if (trail == 0) {
-                *unit = u'?';  // a lead byte with nothing after it
-                return 1;
-            }
-            *unit = cp936::IsTrailByte(trail) ? cp936::DecodeDoubleByte(lead, trail) : u'?';
-            return 2;
-        });
-}
-
-std::size_t DecodeForDisplayWith(std::string_view narrow, char16_t* out) {
-    return detail::WithKernel([&](auto kernel) {
-        return DecodeForDisplay<decltype(kernel)::value>(
-            reinterpret_cast<const unsigned char*>(narrow.data()), narrow.size(), out);
-    });
-}
+// A lambda, so that its type is its own and the walk inlines it.
+constexpr auto DisplayDoubleByte = [](unsigned char lead, unsigned char trail,
+                                      char16_t* unit) -> std::size_t {
+    if (lead == 0xFF) {
+        *unit = u'\uF8F5';
+        return 1;
+    }
+    if (trail == 0) {
+        *unit = u'?';  // a lead byte with nothing after it
+        return 1;
+    }
+    *unit = cp936::IsTrailByte(trail) ? cp936::DecodeDoubleByte(lead, trail) : u'?';
+    return 2;
+};
 
 }  // namespace
 
 std::u16string DecodeNarrowForDisplay(std::string_view narrow) {
-    return detail::MakeResult<std::u16string>(
-        narrow.size(), [&](char16_t* out) { return DecodeForDisplayWith(narrow, out); });
+    return detail::MakeResult<std::u16string>(narrow.size(), [&](char16_t* out) {
+        return detail::DecodeCp936(narrow, out, DisplayDoubleByte);
+    });
 }
 
 void DecodeNarrowForDisplay(std::string_view narrow, std::u16string& wide) {
-    static_cast<void>(detail::WriteInto(
-        wide, narrow.size(), [&](char16_t* out) { return DecodeForDisplayWith(narrow, out); }));
+    static_cast<void>(detail::WriteInto(wide, narrow.size(), [&](char16_t* out) {
+        return detail::DecodeCp936(narrow, out, DisplayDoubleByte);
+    }));
 }
 
 }  // namespace tavo::text

@@ -5,9 +5,10 @@
 #include <regex>
 #include <set>
 
+#include "Options.h"
 #include "RunnerFixture.h"
-#include "TextConversion.h"
 #include "SystemText.h"
+#include "TextConversion.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
     EXPECT_NE(result.out.find("revokeA (ordinal 27) cannot be called"), std::string::npos);
 }
 
-TEST_F(Runner, CannedAnswersAndNullAnswers) {
+TEST_F(Runner, CannedAndNullAnswersAreShownAsTheLibraryGaveThem) {
     m_folder.write("answers/getVersionA.answer", "{\"version\":\"9.9\", \"b\":[1,2]} // note");
     m_folder.write("answers/getVersion.answer", tavo::text::ToUtf16LeBytes(u"\"宽\""));
     m_folder.write("answers/revoke.null", "");
@@ -284,14 +285,49 @@ TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
               std::string::npos);
 }
 
-TEST_F(Runner, HelpDocumentsTheOptions) {
+// The usage text and the parser must agree: an option the text names but the
+// parser refuses, or one the parser takes but the text leaves out, would
+// mislead whoever reads --help.
+TEST_F(Runner, HelpPrintsTheUsageAndNamesExactlyTheOptionsTheParserTakes) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option :
-         {"--library", "--isolation", "--call-timeout", "--set", "--set-file", "--pay-type",
-          "--auto-sn", "--clock", "--transcript", "--show-secrets", "--scenario", "--data",
-          "--bail", "--junit", "--version"}) {
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(result.out, tavo::cli::kUsage);
+    EXPECT_EQ(result.err, "");
+
+    const std::string usage = tavo::cli::kUsage;
+    const std::regex optionLine(R"(^  (--[a-z-]+))", std::regex::multiline);
+    std::set<std::string> documented;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), optionLine);
+         it != std::sregex_iterator(); ++it) {
+        documented.insert((*it)[1]);
+    }
+    ASSERT_FALSE(documented.empty());
+    const auto refusedAsUnknown = [](const std::string& option) {
+        try {
+            (void)tavo::cli::ParseOptions({option, "x", "getVersion"});
+        } catch (const tavo::cli::UsageError& error) {
+            return error.message().find("unknown option") != std::string::npos;
+        }
+        return false;
+    };
+    for (const std::string& option : documented) {
+        SCOPED_TRACE(option);
+        // The program answers --version itself, before any options are read.
+        if (option == "--version") continue;
+        EXPECT_FALSE(refusedAsUnknown(option));
+    }
+    // The parser's own list of options, which it gives with an unknown one.
+    try {
+        (void)tavo::cli::ParseOptions({"--no-such-option"});
+        ADD_FAILURE() << "an unknown option was taken";
+    } catch (const tavo::cli::UsageError& error) {
+        const std::string& message = error.message();
+        const std::regex listed("--[a-z-]+");
+        for (auto it = std::sregex_iterator(message.begin(), message.end(), listed);
+             it != std::sregex_iterator(); ++it) {
+            if (it->str() == "--no-such-option") continue;
+            EXPECT_EQ(documented.count(it->str()), 1u) << it->str() << " is not in the usage text";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
+#include "FormControls.h"
 #include "FormInitialisation.h"
 #include "MemoryForm.h"
 #include "TesterCommands.h"
@@ -107,7 +108,7 @@ class Commands : public ::testing::Test {
     request::FixedClock m_clock{{1505721600, 45}};
 };
 
-TEST_F(Commands, WorkedExampleThroughBothExchanges) {
+TEST_F(Commands, TheWorkedExampleGoesOutAlikeThroughBothWidths) {
     press("merchantScanPay");
     ASSERT_EQ(m_library.calls().size(), 1u);
     EXPECT_EQ(m_library.lastCall().entry, Entry::merchantScanPay);
@@ -215,12 +216,26 @@ TEST_F(Commands, EachCommandReadsItsFieldsAndSendsItsMembersToItsEntry) {
     }
 }
 
-TEST_F(Commands, TheTableListsEveryButtonOnce) {
-    std::vector<int> buttons;
-    for (const auto& command : operations::CommandTable()) buttons.push_back(command.buttonId);
-    std::sort(buttons.begin(), buttons.end());
-    EXPECT_EQ(buttons, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1022, 1024, 1025, 1026, 1027,
-                                         1028, 1029, 1031, 1032, 1033}));
+// Every push button of the form but the two that close it runs exactly one
+// command, the one whose caption it shows.
+TEST_F(Commands, EveryCommandButtonOfTheFormRunsTheCommandOfItsCaption) {
+    std::size_t commandButtons = 0;
+    for (const form::ControlInfo& control : form::FormControls()) {
+        if (control.kind != form::ControlKind::PushButton || control.id == id::kOk ||
+            control.id == id::kCancel) {
+            continue;
+        }
+        ++commandButtons;
+        SCOPED_TRACE(control.id);
+        const operations::CommandInfo* command = operations::FindCommandByButtonId(control.id);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(std::u16string(command->caption.begin(), command->caption.end()),
+                  control.caption);
+        EXPECT_EQ(operations::FindCommandByCaption(command->caption), command);
+    }
+    EXPECT_EQ(operations::CommandTable().size(), commandButtons);
+    EXPECT_EQ(operations::FindCommandByButtonId(id::kOk), nullptr);
+    EXPECT_EQ(operations::FindCommandByCaption("OK"), nullptr);
 }
 
 TEST_F(Commands, FieldsGoOutAsTyped) {
@@ -294,24 +309,38 @@ TEST_F(Commands, ALibraryAnsweringFromTheRequestsStorageIsReadSafely) {
               text::NarrowToWide(m_library.lastCall().narrowRequest));
 }
 
-TEST_F(Commands, NoAnswerAndNoEntryAreShownNotCrashed) {
+// Each command calls only its own entry; a null answer reads as such, and
+// the binding's reason why an entry cannot be called, which comes as UTF-8,
+// is shown decoded, or in words of the console's own when it is not UTF-8.
+TEST_F(Commands, EachCommandShowsNoAnswerAndItsOwnEntrysReasonInWords) {
     for (const auto& command : operations::CommandTable()) {
-        SCOPED_TRACE(std::string(command.caption));
+        const paylib::EntryInfo& info = paylib::InfoOf(command.entry);
+        SCOPED_TRACE(std::string(info.name));
+
         test_support::FakePaymentLibrary library;
         library.answerNull(command.entry);
         operations::TesterCommands commands(m_form, library, m_clock);
         (commands.*(command.run))();
+        ASSERT_EQ(library.calls().size(), 1u);
+        EXPECT_EQ(library.lastCall().entry, command.entry);
         EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), u"the payment library returned no text.\n");
 
+        const std::u16string name(info.name.begin(), info.name.end());
+        const std::u16string ordinal = text::Utf8ToUtf16(std::to_string(info.ordinal)).value();
+        const std::u16string reason = name + u" (ordinal " + ordinal +
+                                      u") cannot be called: the payment library /支付/x.so has "
+                                      u"no such entry\n";
         test_support::FakePaymentLibrary missing;
-        missing.makeUnavailable(
-            command.entry,
-            "revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
+        missing.makeUnavailable(command.entry, text::Utf16ToUtf8(reason));
         operations::TesterCommands withoutEntry(m_form, missing, m_clock);
         (withoutEntry.*(command.run))();
-        EXPECT_EQ(
-            m_form.GetDlgItemText(id::kOutput),
-            u"revoke (ordinal 7) cannot be called: the payment library /x.so has no such entry\n");
+        EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), reason);
+
+        test_support::FakePaymentLibrary garbled;
+        garbled.makeUnavailable(command.entry, "cannot be called: \xFF\xFE\n");
+        operations::TesterCommands withGarbledReason(m_form, garbled, m_clock);
+        (withGarbledReason.*(command.run))();
+        EXPECT_EQ(m_form.GetDlgItemText(id::kOutput), u"the payment library cannot be called.\n");
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(VersionQuery, TouchesNoFieldButTheOutputBox) {
     EXPECT_EQ(m_form.GetDlgItemText(form::id::kMerchantOrderNo), u"kept");
 }
 
-TEST_F(VersionQuery, NoAnswerAndNoEntry) {
+TEST_F(VersionQuery, NoAnswerAndAMissingEntryAreShownInWords) {
     m_library.answerNull(Entry::getVersion);
     EXPECT_EQ(show(Entry::getVersion), u"the payment library returned no text.\n");
     m_library.makeUnavailable(Entry::getVersionA,

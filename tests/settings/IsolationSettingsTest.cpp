@@ -17,7 +17,7 @@ using tavo::test_support::TemporaryFolder;
 
 using tavo::test_support::SourcesIn;
 
-TEST(IsolationSettings, TheHostAndFiveMinutesUnlessSomethingSaysOtherwise) {
+TEST(IsolationSettings, AreTheHostAndFiveMinutesUnlessSomethingSaysOtherwise) {
     TemporaryFolder folder;
     const auto startup = tavo::startup::ReadStartupSettings(SourcesIn(folder));
     EXPECT_EQ(startup.isolation, Isolation::Process);
@@ -25,7 +25,7 @@ TEST(IsolationSettings, TheHostAndFiveMinutesUnlessSomethingSaysOtherwise) {
     EXPECT_TRUE(startup.problems.empty());
 }
 
-TEST(IsolationSettings, FilesThenEnvironmentThenCommandLine) {
+TEST(IsolationSettings, TheCommandLineBeatsTheEnvironmentWhichBeatsTheFiles) {
     TemporaryFolder folder;
     folder.write("bin/tavoRelixTester.json", R"({"isolation": "none", "callTimeoutSeconds": 0})");
     folder.write("config/settings.json", R"({"callTimeoutSeconds": 12})");

@@ -29,7 +29,7 @@ class Lifecycle : public ::testing::Test {
     SimulatorFixture m_sim;
 };
 
-TEST_F(Lifecycle, PayQueryRefundRevokeAndQueryAgain) {
+TEST_F(Lifecycle, AnOrderIsPaidQueriedRefundedRevokedAndQueriedAgain) {
     const ConsoleRun paid = pay("SN-PAY-1");
     ASSERT_EQ(paid.status, 0) << paid.err;
     EXPECT_EQ(Member(paid, 0, "resultCode"), "0000") << paid.out;

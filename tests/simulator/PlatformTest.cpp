@@ -31,7 +31,7 @@ SimulatorConfig TestConfig() {
     return config;
 }
 
-std::string Request(std::map<std::string, std::string> members) {
+std::string Request(const std::map<std::string, std::string>& members) {
     Json::Value document(Json::objectValue);
     for (const auto& [key, value] :
          std::map<std::string, std::string>{{"organizationNo", "517"},

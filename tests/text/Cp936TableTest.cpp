@@ -128,7 +128,7 @@ TEST_F(Cp936Table, EveryTwoByteCodeDecodesAsTheRuntimeDoes) {
     EXPECT_EQ(privateUse, 2149);
 }
 
-TEST_F(Cp936Table, SingleBytes) {
+TEST_F(Cp936Table, OnlyAsciiAndTheEuroSignStandAloneAsOneByte) {
     for (unsigned byte = 0x01; byte <= 0x7F; ++byte) {
         ASSERT_EQ(NarrowToWide(std::string(1, static_cast<char>(byte))),
                   std::u16string(1, static_cast<char16_t>(byte)));

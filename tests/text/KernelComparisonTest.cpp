@@ -223,7 +223,7 @@ TEST(ConversionIntoAString, StopsAtTheFirstZeroAfterALongRun) {
     EXPECT_EQ(wideOut, std::u16string(20, u'a'));
 }
 
-TEST(Utf16LeBytes, RoundTripEveryUnit) {
+TEST(Utf16LeBytes, EveryUnitComesBackFromItsBytes) {
     std::u16string every(0x10000, u'\0');
     for (std::size_t unit = 0; unit < every.size(); ++unit)
         every[unit] = static_cast<char16_t>(unit);

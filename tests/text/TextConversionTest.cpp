@@ -30,7 +30,7 @@ const NarrowCase kNarrowCases[] = {
     {"empty", "", u"", u""},
 };
 
-TEST(NarrowToWide, Corners) {
+TEST(NarrowToWide, EachCornerDecodesStrictlyAndForDisplay) {
     for (const auto& c : kNarrowCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NarrowToWide(c.narrow), c.strict);
@@ -60,7 +60,7 @@ const WideCase kWideCases[] = {
     {"empty", u"", ""},
 };
 
-TEST(WideToNarrow, Corners) {
+TEST(WideToNarrow, EachCornerEncodesOrEmptiesTheWholeText) {
     for (const auto& c : kWideCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WideToNarrow(c.wide), c.narrow);

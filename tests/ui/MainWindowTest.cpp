@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <filesystem>
+#include <set>
 
 #include "ControlIds.h"
 #include "DialogTemplates.h"
@@ -161,6 +162,28 @@ TEST_F(MainWindow, ShowsEveryCaptionAndLabelWholeWithRealGlyphs) {
                 EXPECT_NE(glyph, 0u) << "a missing glyph";
         }
     }
+
+    // The window as it is drawn: every captioned control has ink in it. The
+    // picture is kept for a person to look at.
+    const QPixmap pixmap = m_window->grab();
+    EXPECT_EQ(pixmap.size(), m_window->size() * pixmap.devicePixelRatio());
+    const QImage picture = pixmap.toImage();
+    const qreal ratio = pixmap.devicePixelRatio();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].text.empty()) continue;
+        const QWidget* widget = m_window->ItemWidget(i);
+        const QRect area(widget->mapTo(m_window, QPoint(0, 0)) * ratio, widget->size() * ratio);
+        std::set<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom() && colours.size() < 2; ++y) {
+            for (int x = area.left(); x <= area.right() && colours.size() < 2; ++x)
+                colours.insert(picture.pixel(x, y));
+        }
+        EXPECT_GE(colours.size(), 2u) << "item " << i + 1 << " is drawn blank";
+    }
+    const std::filesystem::path folder(TAVO_SCREENSHOT_DIR);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(
+        pixmap.save(QString::fromStdString((folder / "tavoRelixTester.png").string()), "PNG"));
 }
 
 TEST_F(MainWindow, TabVisitsTheTabStopsInTemplateOrderAndComesBackToOk) {
@@ -412,15 +435,6 @@ TEST_F(MainWindow, ResizingMovesAndStretchesNoControl) {
                 << "item " << i + 1 << " at " << size.width();
         }
     }
-}
-
-TEST_F(MainWindow, SavesAScreenshotOfTheFreshWindow) {
-    const std::filesystem::path folder(TAVO_SCREENSHOT_DIR);
-    std::filesystem::create_directories(folder);
-    const QString file = QString::fromStdString((folder / "tavoRelixTester.png").string());
-    const QPixmap picture = m_window->grab();
-    EXPECT_EQ(picture.size(), m_window->size() * picture.devicePixelRatio());
-    EXPECT_TRUE(picture.save(file, "PNG"));
 }
 
 // Closing, on a dialog run modally as the application runs it.

@@ -335,12 +335,16 @@ LRESULT QtDialogWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
         case WM_SETICON: {
             HICON& slot = wParam == ICON_BIG ? m_bigIcon : m_smallIcon;
             const HICON previous = slot;
+            // The message carries the icon in its LPARAM, as the Windows API has it.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             slot = reinterpret_cast<HICON>(lParam);
             // One Qt icon holds every size: the big icon's pictures serve both.
             setWindowIcon(ToQIcon(m_bigIcon != nullptr ? m_bigIcon : m_smallIcon));
             return reinterpret_cast<LRESULT>(previous);
         }
         case WM_ICONERASEBKGND:
+            // The message carries the surface in its WPARAM, as the Windows API has it.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             if (HDC surface = reinterpret_cast<HDC>(wParam)) surface->FillBackground();
             return 1;
         default:
