@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using namespace tavo::simulator;
 
 fs::path FreshFile(const char* name) {
-    const fs::path path = fs::temp_directory_path() / name;
+    fs::path path = fs::temp_directory_path() / name;
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
     return path;
 }

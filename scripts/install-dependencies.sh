@@ -3,9 +3,9 @@
 # everything is already there. With --windows (as ./test runs it), also the
 # cross compilers, Wine (32-bit Wine needs the i386 architecture), what the
 # target's sources need to be fetched and prepared, clang with libFuzzer for
-# the fuzz targets, and what making and checking the Debian package needs
-# (dpkg-shlibdeps, file, lintian). With --bench, what bench/run's peers and
-# plot need (./test needs none of it).
+# the fuzz targets, clang-tidy for the lint stage, and what making and
+# checking the Debian package needs (dpkg-shlibdeps, file, lintian). With
+# --bench, what bench/run's peers and plot need (./test needs none of it).
 set -euo pipefail
 
 packages=(
@@ -18,7 +18,7 @@ if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 dpkg-dev tcl locales file lintian
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-tidy
   )
 fi
 if [ "${1:-}" = "--bench" ]; then

@@ -12,5 +12,4 @@ namespace tavo::simulator {
 // The variable's value as a path; nothing when it is unset or empty.
 std::optional<std::filesystem::path> PathFromEnvironment(const char* name);
 
-
 }  // namespace tavo::simulator

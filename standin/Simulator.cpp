@@ -61,8 +61,7 @@ std::shared_ptr<PaymentPlatform> CurrentPlatform() {
     if (!config) throw Refusal(ResultCode::SimulatorUnavailable, problem);
     if (databasePath != ":memory:") {
         std::error_code error;
-        const auto folder =
-            text::PathFromUtf8(databasePath).parent_path();
+        const auto folder = text::PathFromUtf8(databasePath).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, error);
     }
     std::unique_ptr<OrderStore> store;

@@ -167,7 +167,8 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
     std::string errors;
     std::istringstream stream(contents.str());
     if (!Json::parseFromStream(builder, stream, &root, &errors)) {
-        problem = "the simulator configuration " + text::PathToUtf8(path) + " is not valid JSON: " + errors;
+        problem = "the simulator configuration " + text::PathToUtf8(path) +
+                  " is not valid JSON: " + errors;
         while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
             problem.pop_back();
         return std::nullopt;
@@ -182,7 +183,7 @@ std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& 
 
 std::filesystem::path ConfigPathOfLibraryIn(const std::filesystem::path& libraryFolder,
                                             const std::filesystem::path& installedFolder) {
-    const std::filesystem::path beside = libraryFolder / kConfigFileName;
+    std::filesystem::path beside = libraryFolder / kConfigFileName;
     std::error_code error;
     if (installedFolder.empty() || std::filesystem::exists(beside, error)) return beside;
     return (libraryFolder / installedFolder / kConfigFileName).lexically_normal();

@@ -51,7 +51,7 @@ class SimulatorConfig {
   public:
     std::vector<InstitutionConfig> institutions;
     Timings timings;
-    std::size_t maxRequestBytes = std::size_t{1024} * 1024;
+    std::size_t maxRequestBytes = 1024 * 1024;
 
     // Success, or the first of the 4xxx codes that the identity fails: the
     // institution, merchant, terminal, operator, then the device key.

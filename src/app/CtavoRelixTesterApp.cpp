@@ -7,9 +7,9 @@
 #include "ConsoleStartup.h"
 #include "CtavoRelixTesterDlg.h"
 #include "ShellSupport.h"
+#include "SystemText.h"
 #include "TextConversion.h"
 #include "WaitingWindows.h"
-#include "SystemText.h"
 
 namespace tavo::app {
 

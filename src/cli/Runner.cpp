@@ -79,7 +79,8 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     record::TranscriptFile transcript;
     if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {
         if (transcript.open(*path) == record::TranscriptFile::Opened::No) {
-            err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path) << "\"\n";
+            err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path)
+                << "\"\n";
             return kExitUsage;
         }
     }
@@ -87,16 +88,16 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     if (options.junit) {
         junit.open(*options.junit, std::ios::binary | std::ios::trunc);
         if (!junit) {
-            err << kProgram << ": cannot write the JUnit report \"" << text::PathToUtf8(*options.junit)
-                << "\"\n";
+            err << kProgram << ": cannot write the JUnit report \""
+                << text::PathToUtf8(*options.junit) << "\"\n";
             return kExitUsage;
         }
     }
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library " << text::PathToUtf8(atStart.libraryPath)
-            << ": " << library.loadFailure() << "\n";
+        err << kProgram << ": cannot load the payment library "
+            << text::PathToUtf8(atStart.libraryPath) << ": " << library.loadFailure() << "\n";
     }
     // A fixed clock keeps every serial number equal, as asked; the system
     // clock is never read twice in one millisecond.

@@ -234,8 +234,8 @@ Scenario ScenarioReader::read() {
     object(root, "the scenario");
     checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps"});
     Scenario scenario;
-    scenario.name =
-        root.isMember("name") ? string(root["name"], "\"name\"") : text::PathToUtf8(m_file.filename());
+    scenario.name = root.isMember("name") ? string(root["name"], "\"name\"")
+                                          : text::PathToUtf8(m_file.filename());
     if (root.isMember("fields")) scenario.presets.fields = fields(root["fields"]);
     if (root.isMember("payType")) {
         const std::string word = string(root["payType"], "\"payType\"");

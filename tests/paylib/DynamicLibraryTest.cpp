@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DynamicPaymentLibrary.h"
-#include "TestFiles.h"
 #include "SystemText.h"
+#include "TestFiles.h"
 
 namespace {
 

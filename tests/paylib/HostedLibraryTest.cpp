@@ -19,8 +19,8 @@
 
 #include "DynamicPaymentLibrary.h"
 #include "HostedPaymentLibrary.h"
-#include "TestFiles.h"
 #include "SystemText.h"
+#include "TestFiles.h"
 
 namespace {
 

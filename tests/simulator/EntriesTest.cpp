@@ -222,6 +222,7 @@ TEST_F(Entries, ThreadsAtOnceLoseAndDoubleNothing) {
     constexpr int kPaymentsEach = 12;
     std::vector<std::vector<std::string>> orders(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t, &orders] {
             for (int i = 0; i < kPaymentsEach; ++i) {
@@ -260,6 +261,7 @@ TEST_F(Entries, ThreadsRacingWithOneSerialNumberMakeOneOrderAndOneRefund) {
     std::vector<Json::Value> payments(kThreads);
     std::vector<Json::Value> refunds(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();

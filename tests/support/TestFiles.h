@@ -27,5 +27,4 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // machine's root is drive Z:, so "/work/x" becomes "Z:/work/x".
 std::filesystem::path BuildTreePath(const std::string& path);
 
-
 }  // namespace tavo::test_support

@@ -82,7 +82,7 @@ std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int siz
 
 TEST(IconFile, StoresRowsBottomUpWithTheMaskAndTheNearestPaletteColour) {
     // Transparent but for an opaque red pixel at the top left.
-    IconImage image{16, std::vector<std::uint32_t>(std::size_t{16} * 16, 0x00000000)};
+    IconImage image{16, std::vector<std::uint32_t>(16 * 16, 0x00000000)};
     image.pixels[0] = 0xFFFF0000;
     const IconFormat formats[] = {{16, 4}, {16, 32}};
     const std::vector<std::uint8_t> file = EncodeIconFile(std::vector{image}, formats);
@@ -112,15 +112,14 @@ TEST(IconFile, StoresRowsBottomUpWithTheMaskAndTheNearestPaletteColour) {
 
         // The top row comes last among the colour rows, and last among the mask rows.
         const std::size_t colours = bitmap + 40 + c.paletteBytes;
-        const std::size_t topRow = colours + std::size_t{15} * c.colourRow;
+        const std::size_t topRow = colours + 15 * c.colourRow;
         if (c.bits == 4) {
             EXPECT_EQ(file.at(topRow) >> 4, 9) << "red is colour 9 of the VGA palette";
         } else {
             EXPECT_EQ(Le(file, topRow, 4), 0xFFFF0000u) << "blue, green, red, alpha";
         }
-        const std::size_t mask = colours + std::size_t{16} * c.colourRow;
-        EXPECT_EQ(file.at(mask + std::size_t{15} * maskRow), 0x7F)
-            << "only the red pixel is opaque";
+        const std::size_t mask = colours + 16 * c.colourRow;
+        EXPECT_EQ(file.at(mask + 15 * maskRow), 0x7F) << "only the red pixel is opaque";
         EXPECT_EQ(file.at(mask), 0xFF);
     }
 }

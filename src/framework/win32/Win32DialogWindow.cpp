@@ -3,8 +3,8 @@
 #include "Win32DialogWindow.h"
 
 #include "Resources.h"
-#include "Win32Icons.h"
 #include "SystemText.h"
+#include "Win32Icons.h"
 
 #include <string>
 #include <utility>

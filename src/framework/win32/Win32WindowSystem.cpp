@@ -1,8 +1,8 @@
 // Windows, message boxes, metrics and the application's loop on Win32.
 #include "Win32WindowSystem.h"
 
-#include "Win32DialogWindow.h"
 #include "SystemText.h"
+#include "Win32DialogWindow.h"
 
 #include <commctrl.h>
 #include <windows.h>
@@ -30,7 +30,8 @@ int Win32WindowSystem::MessageBox(fw::DialogWindow* owner, std::u16string_view t
                                   std::u16string_view caption, fw::UINT type) {
     const auto* ownerWindow = dynamic_cast<Win32DialogWindow*>(owner);
     return ::MessageBoxW(ownerWindow != nullptr ? ownerWindow->Handle() : nullptr,
-                         text::ToWindowsWide(text).c_str(), text::ToWindowsWide(caption).c_str(), type);
+                         text::ToWindowsWide(text).c_str(), text::ToWindowsWide(caption).c_str(),
+                         type);
 }
 
 int Win32WindowSystem::GetSystemMetrics(int index) const { return ::GetSystemMetrics(index); }
