@@ -45,7 +45,8 @@ for isolation in process none; do
   status=0
   "${run[@]}" "$cli" --library "$library_argument" --isolation "$isolation" "${commands[@]}" \
     >"$work/$isolation.raw" 2>"$work/$isolation.err" || status=$?
-  # Wine's console text mode ends lines with a carriage return.
+  # Wine's console text mode ends lines with a carriage return, and Wine
+  # may say something of its own on standard error, in lines of its own.
   tr -d '\r' <"$work/$isolation.raw" >"$work/$isolation.out"
   if [ $status -ne 0 ]; then
     cat "$work/$isolation.err" >&2
@@ -54,7 +55,7 @@ for isolation in process none; do
   elif ! diff <(expected) "$work/$isolation.out"; then
     echo "FAIL: the example library's answers were not shown as expected ($isolation)" >&2
     fail=1
-  elif grep -v '^$' "$work/$isolation.err" | grep -q .; then
+  elif grep -v '^$' "$work/$isolation.err" | grep -v '^wine' | grep -q .; then
     cat "$work/$isolation.err" >&2
     echo "FAIL: the runner reported something against the example library ($isolation)" >&2
     fail=1
