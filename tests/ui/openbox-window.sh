@@ -19,6 +19,10 @@ fi
 
 # Nothing of the user's own: no settings file, no openbox configuration.
 export XDG_CONFIG_HOME=$work/config HOME=$work TAVORELIX_SIM_DB=:memory: QT_QPA_PLATFORM=xcb
+# In a sanitizer build: libxkbcommon-x11, which Qt's X11 platform uses,
+# copies keymap names with strndup from buffers that have no terminating
+# zero, as strndup allows and strict string checks do not.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0; fi
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 program_pid=
