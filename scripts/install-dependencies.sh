@@ -12,6 +12,7 @@ packages=(
   build-essential cmake pkg-config clang-format git
   libjsoncpp-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-noto-cjk xvfb xauth libxml2-utils
+  openbox wmctrl xdotool x11-utils
 )
 
 if [ "${1:-}" = "--windows" ]; then

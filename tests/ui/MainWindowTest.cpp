@@ -437,6 +437,18 @@ TEST_F(MainWindow, ResizingMovesAndStretchesNoControl) {
     }
 }
 
+// A window manager that maximises every window with a sizing border: the
+// window goes back to its own size, since it has no maximise box.
+TEST_F(MainWindow, AMaximiseFromOutsideIsUndoneAndKeepsTheSize) {
+    const QSize before = m_window->size();
+    m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+    // The window goes back once the change has been delivered.
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    EXPECT_FALSE(m_window->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(m_window->size(), before);
+    EXPECT_TRUE(m_window->isVisible());
+}
+
 // Closing, on a dialog run modally as the application runs it.
 TEST(MainWindowModal, EndsOnOkCancelTheCloseBoxAndAltF4AndOnNothingElse) {
     struct CloseCase {

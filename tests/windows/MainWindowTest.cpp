@@ -13,6 +13,7 @@
 #include "DialogTemplates.h"
 #include "DialogUnits.h"
 #include "EntryPoints.h"
+#include "Resource.h"
 #include "TesterCommands.h"
 #include "WindowDriver.h"
 
@@ -343,6 +344,48 @@ TEST_F(MainWindow, MinimisingRestoringAndResizingMoveNoControl) {
 
 // Last: the program ends.
 TEST_F(MainWindow, OkClosesTheWindowAndEndsTheProgram) { EXPECT_TRUE(Driver().CloseWith(id::kOk)); }
+
+INT_PTR CALLBACK IgnoreEveryMessage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The captions as the system draws them, after the program has ended: the
+// program's own template 102, made into a dialog here by the same dialog
+// manager with the font it gives the template, and each push button's
+// caption measured in that font against the label's rectangle, the client
+// area inside the button's two-pixel edge.
+TEST(MainWindowCaptions, EveryButtonsCaptionFitsInsideItsEdge) {
+    HMODULE program = ::LoadLibraryExW(Program().path.c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr) << "the program's resources cannot be read";
+    HWND dialog = ::CreateDialogParamW(program, MAKEINTRESOURCEW(ui::IDD_TAVORELIXTESTER_DIALOG),
+                                       nullptr, IgnoreEveryMessage, 0);
+    ASSERT_NE(dialog, nullptr);
+    ::ShowWindow(dialog, SW_HIDE);
+    for (const DialogItemTemplate& item : ui::MainDialogTemplate().items) {
+        const framework::ItemKind kind = framework::KindOf(item);
+        if (kind != framework::ItemKind::PushButton &&
+            kind != framework::ItemKind::DefaultPushButton) {
+            continue;
+        }
+        const std::wstring caption = Wide(item.text);
+        SCOPED_TRACE(Narrow(caption));
+        HWND button = ::GetDlgItem(dialog, item.id);
+        ASSERT_NE(button, nullptr);
+        HDC dc = ::GetDC(button);
+        const HGDIOBJ previous =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        EXPECT_TRUE(::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()),
+                                            &extent));
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(button, dc);
+        RECT client{};
+        ::GetClientRect(button, &client);
+        EXPECT_LE(extent.cx, client.right - 4) << "the caption is cut at the button's edge";
+        EXPECT_LE(extent.cy, client.bottom - 4);
+    }
+    ::DestroyWindow(dialog);
+    ::FreeLibrary(program);
+}
 
 }  // namespace
 }  // namespace tavo::windows_test

@@ -2,7 +2,11 @@
 # The window tests under Wine on a virtual screen. Wine takes its ANSI code
 # page from the locale, so zh_CN.UTF-8 makes it 936 as on the users'
 # machines, and the prefix maps the dialog font and SimSun to a CJK font
-# from Debian so that the labels render.
+# from Debian so that the labels render. On Chinese Windows the dialog font
+# is SimSun, whose Latin letters are each half an em wide and its hanzi a
+# whole em: Noto Sans Mono CJK SC has the same widths, so the captions take
+# the room they take there (the proportional Noto Sans CJK SC is wider and
+# cuts the longest ones at the button's edge).
 # Usage: window-test.sh EMULATOR WINDOW_TESTS PROGRAM ARCHITECTURE SCREENSHOT_DIR
 set -euo pipefail
 emulator=$1 window_tests=$2 program=$3 architecture=$4 screenshots=$5
@@ -25,7 +29,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   shift
   for face in "MS Shell Dlg" "SimSun"; do
     "$emulator" reg add "HKCU\Software\Wine\Fonts\Replacements" /v "$face" /t REG_SZ \
-      /d "Noto Sans CJK SC" /f >/dev/null
+      /d "Noto Sans Mono CJK SC" /f >/dev/null
   done
   status=0
   "$emulator" "$@" || status=$?

@@ -534,6 +534,24 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
     if (isVisible() && !m_result) m_events.HandleMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+void QtDialogWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // Without a maximise or minimise box, Windows never maximises or
+    // minimises the window, whatever its border. Some window managers offer
+    // both to every window all the same (openbox reads no buttons from the
+    // Motif hints and maximises any window that can be resized): the window
+    // goes back at once, once the manager is done, and keeps its size.
+    Qt::WindowStates refused;
+    if ((m_template.style & WS_MAXIMIZEBOX) == 0) refused |= Qt::WindowMaximized;
+    if ((m_template.style & WS_MINIMIZEBOX) == 0) refused |= Qt::WindowMinimized;
+    if ((windowState() & refused) != 0) {
+        QMetaObject::invokeMethod(
+            this, [this, refused] { setWindowState(windowState() & ~refused); },
+            Qt::QueuedConnection);
+    }
+}
+
 void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     // A right-click on the dialog's own background (labels and the group box
     // are part of it) opens the window menu.

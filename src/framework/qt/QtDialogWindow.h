@@ -61,6 +61,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void reject() override;
     void accept() override;
