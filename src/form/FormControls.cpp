@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "ControlIds.h"
 
@@ -78,6 +79,21 @@ const ControlInfo* FindControl(int id) {
     const auto it = std::lower_bound(kControls.begin(), kControls.end(), id,
                                      [](const ControlInfo& c, int value) { return c.id < value; });
     return it != kControls.end() && it->id == id ? &*it : nullptr;
+}
+
+const ControlInfo* FindTextField(std::string_view idOrName) {
+    const ControlInfo* control = FindFieldByName(idOrName);
+    // from_chars takes a leading minus, and "+1009" is no id as written.
+    if (control == nullptr && !idOrName.empty() && idOrName.front() != '-' &&
+        idOrName.front() != '+') {
+        int id = 0;
+        const auto [end, error] =
+            std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), id);
+        if (error == std::errc() && end == idOrName.data() + idOrName.size()) {
+            control = FindControl(id);
+        }
+    }
+    return control != nullptr && IsTextField(control->kind) ? control : nullptr;
 }
 
 }  // namespace tavo::form

@@ -31,6 +31,10 @@ std::span<const ControlInfo> FormControls();
 const ControlInfo* FindControl(int id);
 // The text field of that stable name, or null.
 const ControlInfo* FindFieldByName(std::string_view name);
+// The text field named by its id ("1009") or its stable name
+// ("organizationNo"), as the command line and the settings name fields; null
+// when the text names no text field.
+const ControlInfo* FindTextField(std::string_view idOrName);
 
 constexpr bool IsTextField(ControlKind kind) {
     return kind == ControlKind::SingleLineField || kind == ControlKind::MaskedField ||
