@@ -24,31 +24,41 @@ std::string InRoff(std::string_view option) {
     return roff;
 }
 
-// The option as the page's OPTIONS section heads an entry with it: the
-// option's name followed by a space, a quote or the end of the line.
-bool HeadsAnEntry(const std::string& page, std::string_view option) {
+// The page's OPTIONS section, from its heading to the next one.
+std::string OptionsSection(const std::string& page) {
+    const auto start = page.find("\n.SH OPTIONS\n");
+    if (start == std::string::npos) return {};
+    const auto end = page.find("\n.SH ", start + 1);
+    return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Whether an entry of the section is headed by the option: a .TP line, then
+// the option's name in bold, followed by a space, a quote or the line's end.
+bool HeadsAnEntry(const std::string& section, std::string_view option) {
     const std::string name = InRoff(option);
     for (const char* macro : {".B ", ".BI ", ".BR "}) {
-        const std::string head = std::string(macro) + name;
-        for (auto at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
-            const char after = at + head.size() < page.size() ? page[at + head.size()] : '\n';
-            const bool atLineStart = at == 0 || page[at - 1] == '\n';
-            if (atLineStart && (after == ' ' || after == '\n' || after == '"')) return true;
+        const std::string head = "\n.TP\n" + std::string(macro) + name;
+        for (auto at = section.find(head); at != std::string::npos;
+             at = section.find(head, at + 1)) {
+            const auto next = at + head.size();
+            const char after = next < section.size() ? section[next] : '\n';
+            if (after == ' ' || after == '\n' || after == '"') return true;
         }
     }
     return false;
 }
 
 TEST(ManualPage, DocumentsEveryOptionOfTheRunner) {
-    const std::string page = ReadText(TAVO_RUNNER_MANUAL_PAGE);
-    ASSERT_FALSE(page.empty()) << TAVO_RUNNER_MANUAL_PAGE;
+    const std::string section = OptionsSection(ReadText(TAVO_RUNNER_MANUAL_PAGE));
+    ASSERT_FALSE(section.empty()) << TAVO_RUNNER_MANUAL_PAGE << " has no OPTIONS section";
     auto options = tavo::cli::RunnerOptions();
     options.push_back({"--version", tavo::cli::ValueCompletion::None, {}});
     for (const auto& option : options) {
-        EXPECT_TRUE(HeadsAnEntry(page, option.name))
+        EXPECT_TRUE(HeadsAnEntry(section, option.name))
             << "the manual page " << TAVO_RUNNER_MANUAL_PAGE << " has no entry for the option "
-            << option.name << " (add \".B " << InRoff(option.name) << "\" or \".BI "
-            << InRoff(option.name) << " \\\" VALUE\\\"\" under .SH OPTIONS)";
+            << option.name << ": add one under .SH OPTIONS, headed \".TP\" then \".B "
+            << InRoff(option.name) << "\" (or \".BI " << InRoff(option.name)
+            << " \" VALUE\"\" for one that takes a value)";
     }
 }
 
