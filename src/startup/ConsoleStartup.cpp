@@ -22,8 +22,7 @@ std::u16string SettingText(const std::optional<std::string>& value, const char* 
     return *std::move(text);
 }
 
-}  // namespace
-
+// The usage error for a profile name the settings do not define.
 std::string UnknownProfileMessage(const std::string& name,
                                   const std::vector<std::string>& profileNames) {
     std::string message = "unknown profile \"" + name + "\"; ";
@@ -35,8 +34,6 @@ std::string UnknownProfileMessage(const std::string& name,
     }
     return message;
 }
-
-namespace {
 
 void ApplyProfile(const settings::Settings& installed, const std::optional<std::string>& chosen,
                   StartupSettings& startup) {

@@ -44,10 +44,6 @@ struct CommandLineChoices {
     std::optional<std::string> profile = {};  // over TAVORELIX_PROFILE
 };
 
-// The usage error for a profile name the settings do not define.
-std::string UnknownProfileMessage(const std::string& name,
-                                  const std::vector<std::string>& profileNames);
-
 // Reads every settings source. Without a library chosen on the command line
 // or in the settings, the stand-in shipped beside the programs.
 StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
