@@ -4,7 +4,8 @@
 install(FILES README.md DESTINATION ${TAVO_INSTALL_DOC_DIR})
 # The whole folder, so that every document and picture the README links to
 # comes along, the example scenarios included.
-install(DIRECTORY docs/ DESTINATION ${TAVO_INSTALL_DOC_DIR}/docs)
+# The manual pages go where man finds them, compressed (below).
+install(DIRECTORY docs/ DESTINATION ${TAVO_INSTALL_DOC_DIR}/docs PATTERN man EXCLUDE)
 
 set(CPACK_PACKAGE_VENDOR "the tavoRelixTester developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test console for the tavoRelix payment client library")
@@ -38,6 +39,14 @@ string(TIMESTAMP TAVO_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(packaging/changelog.in ${package_dir}/changelog @ONLY)
 execute_process(COMMAND gzip -9nf ${package_dir}/changelog)
 install(FILES ${package_dir}/changelog.gz DESTINATION ${TAVO_INSTALL_DOC_DIR})
+
+# The manual pages, compressed without a time stamp as Debian wants them;
+# configure_file makes an edited page compress again.
+foreach(page tavoRelixCli.1 tavoRelixTester.1)
+  configure_file(docs/man/${page} ${package_dir}/man/${page} COPYONLY)
+  execute_process(COMMAND gzip -9nf ${package_dir}/man/${page})
+  install(FILES ${package_dir}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # The shipped settings and the simulator's configuration are the
 # administrator's to edit: an upgrade keeps the edited ones.

@@ -22,6 +22,10 @@ CtavoRelixTesterApp::CtavoRelixTesterApp() {
 
 CtavoRelixTesterApp::~CtavoRelixTesterApp() = default;
 
+void CtavoRelixTesterApp::chooseOnCommandLine(startup::CommandLineChoices choices) {
+    m_choices = std::move(choices);
+}
+
 const MessageMap* CtavoRelixTesterApp::GetMessageMap() const {
     static constexpr MessageMapEntry kEntries[] = {OnCommand<ID_HELP, &CWinApp::OnHelp>()};
     static constexpr MessageMap kMap{&CWinApp::GetThisMessageMap, kEntries};
@@ -42,11 +46,11 @@ BOOL CtavoRelixTesterApp::InitInstance() {
 
     SetRegistryKey(u"Local AppWizard-Generated Applications");
 
-    // The console's own wiring: the settings give the initial texts and the
-    // library. A library that cannot be loaded leaves the window usable; each
-    // command then shows why it could not call its entry.
+    // The console's own wiring: the settings (and the profile chosen) give
+    // the initial texts and the library. A library that cannot be loaded leaves the window usable;
+    // each command then shows why it could not call its entry.
     const startup::StartupSettings settings =
-        startup::ReadStartupSettings(settings::DefaultSettingsSources());
+        startup::ReadStartupSettings(settings::DefaultSettingsSources(), m_choices);
     for (const std::string& problem : settings.problems) {
         std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": " << problem << "\n";
     }

@@ -1,25 +1,14 @@
 // Field ids and names.
 #include "FieldReference.h"
 
-#include <charconv>
-
 #include "FormControls.h"
 #include "TextConversion.h"
 
 namespace tavo::cli {
 
 std::optional<int> FindField(std::string_view idOrName) {
-    const form::ControlInfo* control = form::FindFieldByName(idOrName);
-    if (control == nullptr && !idOrName.empty() && idOrName.front() != '-' &&
-        idOrName.front() != '+') {
-        int id = 0;
-        const auto [end, error] =
-            std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), id);
-        if (error == std::errc() && end == idOrName.data() + idOrName.size()) {
-            control = form::FindControl(id);
-        }
-    }
-    if (control == nullptr || !form::IsTextField(control->kind)) return std::nullopt;
+    const form::ControlInfo* control = form::FindTextField(idOrName);
+    if (control == nullptr) return std::nullopt;
     return control->id;
 }
 

@@ -40,6 +40,10 @@ const char* const kUsage =
     "                        requestEncoding, request, answer, answerText,\n"
     "                        answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
     "                        micros, fault, and scenario and step in scenario runs\n"
+    "  --profile NAME        fill the fields from the settings' profile NAME, after\n"
+    "                        the settings and before --set (default:\n"
+    "                        TAVORELIX_PROFILE)\n"
+    "  --list-profiles       print the names of the settings' profiles, one a line\n"
     "  --show-secrets        do not mask the device key and the payment code\n"
     "  --scenario FILE       run a scenario file (repeatable; each on a fresh form)\n"
     "  --data FILE.csv       run every scenario once per row; the header names fields\n"
@@ -134,14 +138,36 @@ struct OptionInfo {
     enum class Takes { Value, Nothing } takes;
 };
 constexpr OptionInfo kOptions[] = {
-    {"--library", OptionInfo::Takes::Value},      {"--isolation", OptionInfo::Takes::Value},
-    {"--call-timeout", OptionInfo::Takes::Value}, {"--set", OptionInfo::Takes::Value},
-    {"--set-file", OptionInfo::Takes::Value},     {"--pay-type", OptionInfo::Takes::Value},
-    {"--auto-sn", OptionInfo::Takes::Value},      {"--clock", OptionInfo::Takes::Value},
-    {"--transcript", OptionInfo::Takes::Value},   {"--show-secrets", OptionInfo::Takes::Nothing},
-    {"--scenario", OptionInfo::Takes::Value},     {"--data", OptionInfo::Takes::Value},
-    {"--bail", OptionInfo::Takes::Nothing},       {"--junit", OptionInfo::Takes::Value},
-    {"--help", OptionInfo::Takes::Nothing},
+    {"--library", OptionInfo::Takes::Value},         {"--isolation", OptionInfo::Takes::Value},
+    {"--call-timeout", OptionInfo::Takes::Value},    {"--set", OptionInfo::Takes::Value},
+    {"--set-file", OptionInfo::Takes::Value},        {"--pay-type", OptionInfo::Takes::Value},
+    {"--auto-sn", OptionInfo::Takes::Value},         {"--clock", OptionInfo::Takes::Value},
+    {"--transcript", OptionInfo::Takes::Value},      {"--show-secrets", OptionInfo::Takes::Nothing},
+    {"--scenario", OptionInfo::Takes::Value},        {"--data", OptionInfo::Takes::Value},
+    {"--bail", OptionInfo::Takes::Nothing},          {"--junit", OptionInfo::Takes::Value},
+    {"--help", OptionInfo::Takes::Nothing},          {"--profile", OptionInfo::Takes::Value},
+    {"--list-profiles", OptionInfo::Takes::Nothing},
+};
+
+// What a shell may offer after an option, where there is more to offer than
+// any text; every other option's value is free text. The words are those the
+// option's parsing accepts.
+struct OptionCompletion {
+    const char* name;
+    ValueCompletion completes;
+    std::vector<std::string_view> words;
+};
+const OptionCompletion kOptionCompletions[] = {
+    {"--library", ValueCompletion::File, {}},
+    {"--isolation", ValueCompletion::Words, {"process", "none"}},
+    {"--set", ValueCompletion::Field, {}},
+    {"--set-file", ValueCompletion::FieldThenFile, {}},
+    {"--pay-type", ValueCompletion::Words, {"WXPay", "ALIPay", "YLPay", "none"}},
+    {"--auto-sn", ValueCompletion::Words, {"on", "off"}},
+    {"--transcript", ValueCompletion::File, {}},
+    {"--scenario", ValueCompletion::File, {}},
+    {"--data", ValueCompletion::File, {}},
+    {"--junit", ValueCompletion::File, {}},
 };
 
 std::string OptionList() {
@@ -156,6 +182,8 @@ std::string OptionList() {
 void ApplyFlag(Options& options, const std::string& word) {
     if (word == "--help") {
         options.help = true;
+    } else if (word == "--list-profiles") {
+        options.listProfiles = true;
     } else if (word == "--show-secrets") {
         options.secrets = record::SecretDisplay::Shown;
     } else {
@@ -190,6 +218,9 @@ void ApplyValue(Options& options, const std::string& word, const std::string& va
         options.presets.autoSerialNumber = value == "on";
     } else if (word == "--clock") {
         options.clock = ParseClock(value);
+    } else if (word == "--profile") {
+        if (value.empty()) throw UsageError("--profile wants a profile's name");
+        options.choices.profile = value;
     } else if (word == "--transcript") {
         options.transcript = std::filesystem::path(value);
     } else if (word == "--scenario") {
@@ -202,6 +233,23 @@ void ApplyValue(Options& options, const std::string& word, const std::string& va
 }
 
 }  // namespace
+
+std::vector<OptionSummary> RunnerOptions() {
+    std::vector<OptionSummary> options;
+    for (const OptionInfo& option : kOptions) {
+        OptionSummary summary{option.name, ValueCompletion::None, {}};
+        if (option.takes == OptionInfo::Takes::Value) {
+            summary.completes = ValueCompletion::Text;
+            for (const OptionCompletion& completion : kOptionCompletions) {
+                if (summary.name != completion.name) continue;
+                summary.completes = completion.completes;
+                summary.words = completion.words;
+            }
+        }
+        options.push_back(std::move(summary));
+    }
+    return options;
+}
 
 int ParsePayType(const std::string& what, std::string_view value) {
     if (value == "WXPay") return form::id::kWxPay;
@@ -259,7 +307,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
         ApplyValue(options, word, *value);
     }
-    if (options.help) return options;
+    if (options.help || options.listProfiles) return options;
     if (!options.scenarios.empty() && !options.commands.empty()) {
         throw UsageError("give either commands or --scenario, not both");
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Clock.h"
@@ -30,12 +31,13 @@ struct FormPresets {
 enum class FailurePolicy { RunEveryStep, StopAtFirstFailure };
 
 struct Options {
-    startup::CommandLineChoices choices;  // library, isolation, call time-out
+    startup::CommandLineChoices choices;  // library, isolation, call time-out, profile
     FormPresets presets;
     std::optional<request::ClockReading> clock;
     std::optional<std::filesystem::path> transcript;
     record::SecretDisplay secrets = record::SecretDisplay::Masked;
     bool help = false;
+    bool listProfiles = false;
     std::vector<const operations::CommandInfo*> commands;
     std::vector<std::filesystem::path> scenarios;
     std::optional<std::filesystem::path> data;
@@ -52,6 +54,26 @@ const operations::CommandInfo* ParseCommand(const std::string& word);
 // "--pay-type"'s words: WXPay, ALIPay, YLPay, none; throws UsageError
 // naming what.
 int ParsePayType(const std::string& what, std::string_view value);
+
+// What a shell can offer as an option's value.
+enum class ValueCompletion {
+    None,           // the option takes no value
+    Text,           // any text
+    Words,          // one of the words listed
+    File,           // a file's path
+    Field,          // FIELD=TEXT
+    FieldThenFile,  // FIELD=PATH
+};
+
+struct OptionSummary {
+    std::string_view name;  // "--library"
+    ValueCompletion completes;
+    std::vector<std::string_view> words;
+};
+
+// Every option the parser takes, in its table's order. --version, taken only
+// as the first argument, is not among them.
+std::vector<OptionSummary> RunnerOptions();
 
 // The usage text.
 extern const char* const kUsage;

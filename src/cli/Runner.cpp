@@ -75,6 +75,14 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
 
     const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.choices);
     for (const std::string& problem : atStart.problems) err << kProgram << ": " << problem << "\n";
+    if (options.listProfiles) {
+        for (const std::string& name : atStart.profileNames) out << name << "\n";
+        return kExitOk;
+    }
+    if (atStart.unknownProfile) {
+        err << kProgram << ": " << *atStart.unknownProfile << "\nTry 'tavoRelixCli --help'.\n";
+        return kExitUsage;
+    }
 
     record::TranscriptFile transcript;
     if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <span>
 #include <string_view>
 
@@ -116,6 +117,24 @@ constexpr const ControlInfo* FindFieldByName(std::string_view name) {
     const auto it = std::find_if(controls.begin(), controls.end(),
                                  [&](const ControlInfo& c) { return c.name == name; });
     return it != controls.end() ? &*it : nullptr;
+}
+
+// The text field named by its id ("1009") or its stable name
+// ("organizationNo"), as the command line and the settings name fields; null
+// when the text names no text field.
+inline const ControlInfo* FindTextField(std::string_view idOrName) {
+    const ControlInfo* control = FindFieldByName(idOrName);
+    // from_chars takes a leading minus, and "+1009" is no id as written.
+    if (control == nullptr && !idOrName.empty() && idOrName.front() != '-' &&
+        idOrName.front() != '+') {
+        int id = 0;
+        const auto [end, error] =
+            std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), id);
+        if (error == std::errc() && end == idOrName.data() + idOrName.size()) {
+            control = FindControl(id);
+        }
+    }
+    return control != nullptr && IsTextField(control->kind) ? control : nullptr;
 }
 
 }  // namespace tavo::form

@@ -30,6 +30,7 @@ void InitialiseForm(TesterForm& form, const InitialFieldTexts& settings) {
     form.SetDlgItemText(id::kDiscountComment, DefaultDiscountComment());
     form.SetDlgItemText(id::kAttachment, DefaultAttachment());
     form.CheckDlgButton(id::kAutoSerialNumber, kChecked);
+    for (const FieldValue& field : settings.profile) form.SetDlgItemText(field.id, field.text);
 }
 
 }  // namespace tavo::form

@@ -67,7 +67,8 @@ int AfxWinMain(WindowSystem& windowSystem, HINSTANCE resources);
 // The command-line options that the program answers before any window
 // system or display is started, such as --version, written to out (UTF-8).
 // Gives the exit code when the program is done, nothing when it is to start
-// as usual. The program defines this once; args are UTF-8, without the
+// as usual; out goes to the standard output with exit code 0, else to the
+// standard error. The program defines this once; args are UTF-8, without the
 // program's own name.
 std::optional<int> AnswerBeforeStart(const std::vector<std::string>& args, std::string& out);
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "FormControls.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -22,9 +24,10 @@ constexpr const char* kLibraryKey = "library";
 constexpr const char* kTranscriptKey = "transcript";
 constexpr const char* kIsolationKey = "isolation";
 constexpr const char* kCallTimeoutKey = "callTimeoutSeconds";
+constexpr const char* kProfilesKey = "profiles";
 
-// Settings are one flat object; this leaves room for any sensible JSON and
-// stops well short of the depth at which the reader gives up by throwing.
+// Settings are a flat object with profiles two levels down; this leaves room for any sensible JSON
+// and stops well short of the depth at which the reader gives up by throwing.
 constexpr int kMaxDepth = 64;
 
 int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
@@ -101,6 +104,61 @@ void TellDuplicateNames(const std::filesystem::path& path, const std::string& te
     }
 }
 
+// The profiles member: {"name": {"1009": "517", "merchantId": "..."}, ...}.
+// Only field names and profile names appear in the problems, never a value.
+void ReadProfiles(const std::filesystem::path& path, const std::string& text,
+                  const Json::Value& profiles, Settings& settings,
+                  std::vector<std::string>& problems) {
+    if (!profiles.isObject()) {
+        problems.push_back(Where(path, text, profiles.getOffsetStart()) + "the setting \"" +
+                           kProfilesKey + "\" must be an object of profiles");
+        return;
+    }
+    for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+        const std::string name = it.name();
+        const Json::Value& members = *it;
+        const std::string profile = "the profile \"" + name + "\"";
+        if (name.empty()) {
+            problems.push_back(Where(path, text, members.getOffsetStart()) +
+                               "a profile needs a name");
+            continue;
+        }
+        if (!members.isObject()) {
+            problems.push_back(Where(path, text, members.getOffsetStart()) + profile +
+                               " must be an object of field values");
+            continue;
+        }
+        std::map<int, ProfileValue> byField;
+        std::map<int, std::string> namedAs;
+        for (auto member = members.begin(); member != members.end(); ++member) {
+            const std::string field = member.name();
+            const Json::Value& value = *member;
+            const std::string where = Where(path, text, value.getOffsetStart());
+            const form::ControlInfo* control = form::FindTextField(field);
+            if (control == nullptr) {
+                problems.push_back(where + profile + " names no field \"" + field + "\"");
+                continue;
+            }
+            if (!value.isString()) {
+                problems.push_back(where + profile + " must give field \"" + field + "\" a string");
+                continue;
+            }
+            // The reader gives the members sorted by name, so the later one is
+            // the one that sorts later, whatever the file's order.
+            if (const auto earlier = namedAs.find(control->id); earlier != namedAs.end()) {
+                problems.push_back(where + profile + " sets field " + std::to_string(control->id) +
+                                   " twice, as \"" + earlier->second + "\" and as \"" + field +
+                                   "\"; \"" + field + "\" is used");
+            }
+            namedAs[control->id] = field;
+            byField[control->id] = {control->id, value.asString()};
+        }
+        Profile read;
+        for (auto& [id, value] : byField) read.values.push_back(std::move(value));
+        settings.profiles[name] = std::move(read);
+    }
+}
+
 void ReadFile(const std::filesystem::path& path, Settings& settings,
               std::vector<std::string>& problems) {
     std::error_code error;
@@ -169,9 +227,14 @@ void ReadSettingsText(const std::filesystem::path& path, const std::string& text
         const std::string key = it.name();
         const Json::Value& value = *it;
         if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
-            key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey) {
+            key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey &&
+            key != kProfilesKey) {
             problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" +
                                key + "\"");
+            continue;
+        }
+        if (key == kProfilesKey) {
+            ReadProfiles(path, text, value, settings, problems);
             continue;
         }
         if (key == kCallTimeoutKey) {
@@ -330,6 +393,9 @@ Settings LoadSettings(const SettingsSources& sources, std::vector<std::string>& 
         std::error_code error;
         settings.library = std::filesystem::absolute(*value, error);
         if (error) problems.push_back("TAVORELIX_LIBRARY: " + error.message());
+    }
+    if (auto value = sources.environment("TAVORELIX_PROFILE"); value && !value->empty()) {
+        settings.profile = *value;
     }
     if (auto value = sources.environment("TAVORELIX_TRANSCRIPT"); value && !value->empty()) {
         std::error_code error;

@@ -1,11 +1,14 @@
 // The installation settings: the initial payment code and device key, the
-// payment library's path, how the library is run and the transcript file. Three sources, each
+// payment library's path, how the library is run, the transcript file and the
+// profiles (named sets of field values). Three sources, each
 // overriding the one before: the file installed beside the programs, the user's own file, the
-// environment. The values of paymentCode and devKey are secrets: nothing here prints them.
+// environment. The values of paymentCode and devKey are secrets, in a profile
+// too: nothing here prints them, nor any other value of a profile.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +22,18 @@ enum class Isolation { Process, None };
 // "process" or "none", as the settings and the command line say it.
 std::optional<Isolation> ParseIsolation(std::string_view text);
 
+// One field's value in a profile: the text field (its id, whether the file
+// named it by id or by name) and the text as the file holds it, UTF-8.
+struct ProfileValue {
+    int fieldId;
+    std::string text;
+};
+
+// A named set of field values, applied over the initial texts.
+struct Profile {
+    std::vector<ProfileValue> values;  // in field id order, each field once
+};
+
 struct Settings {
     std::optional<std::string> paymentCode;        // UTF-8
     std::optional<std::string> devKey;             // UTF-8
@@ -27,6 +42,10 @@ struct Settings {
     std::optional<std::filesystem::path> transcript;
     std::optional<Isolation> isolation;
     std::optional<int> callTimeoutSeconds;  // 0: no limit
+    // By name; a later source's profile replaces an earlier one of that name whole.
+    std::map<std::string, Profile> profiles;
+    // The profile TAVORELIX_PROFILE chooses.
+    std::optional<std::string> profile;
 };
 
 inline constexpr int kMaxCallTimeoutSeconds = 86400 * 365;

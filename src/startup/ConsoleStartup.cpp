@@ -22,6 +22,42 @@ std::u16string SettingText(const std::optional<std::string>& value, const char* 
     return *std::move(text);
 }
 
+// The usage error for a profile name the settings do not define.
+std::string UnknownProfileMessage(const std::string& name,
+                                  const std::vector<std::string>& profileNames) {
+    std::string message = "unknown profile \"" + name + "\"; ";
+    if (profileNames.empty()) return message + "the settings define no profiles";
+    message += "the profiles are ";
+    for (std::size_t i = 0; i < profileNames.size(); ++i) {
+        if (i != 0) message += ", ";
+        message += profileNames[i];
+    }
+    return message;
+}
+
+void ApplyProfile(const settings::Settings& installed, const std::optional<std::string>& chosen,
+                  StartupSettings& startup) {
+    for (const auto& [name, profile] : installed.profiles) startup.profileNames.push_back(name);
+    const std::optional<std::string> name = chosen ? chosen : installed.profile;
+    if (!name) return;
+    const auto found = installed.profiles.find(*name);
+    if (found == installed.profiles.end()) {
+        startup.unknownProfile = UnknownProfileMessage(*name, startup.profileNames);
+        return;
+    }
+    for (const settings::ProfileValue& value : found->second.values) {
+        // The field, never its text: it may be a secret.
+        const std::string what =
+            "field " + std::to_string(value.fieldId) + " of the profile \"" + *name + "\"";
+        auto text = text::Utf8ToUtf16(value.text);
+        if (!text) {
+            startup.problems.push_back("the " + what + " is not valid UTF-8 and is left as it was");
+            continue;
+        }
+        startup.initialTexts.profile.push_back({value.fieldId, *std::move(text)});
+    }
+}
+
 }  // namespace
 
 StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
@@ -31,6 +67,7 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
     startup.initialTexts.paymentCode =
         SettingText(installed.paymentCode, "paymentCode", startup.problems);
     startup.initialTexts.devKey = SettingText(installed.devKey, "devKey", startup.problems);
+    ApplyProfile(installed, choices.profile, startup);
     startup.transcriptPath = installed.transcript;
     std::error_code error;
     startup.libraryPath = std::filesystem::absolute(

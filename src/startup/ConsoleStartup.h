@@ -29,6 +29,11 @@ struct StartupSettings {
     // What was wrong with the settings, in the order found, for the caller to
     // show; the values of the secrets never appear here.
     std::vector<std::string> problems;
+    // Every profile the settings define, sorted bytewise.
+    std::vector<std::string> profileNames;
+    // When the profile asked for is not among them: the usage error to show,
+    // naming the profiles there are. Nothing of it is then applied.
+    std::optional<std::string> unknownProfile;
 };
 
 // What the command line chose; each wins over its setting.
@@ -36,6 +41,7 @@ struct CommandLineChoices {
     std::optional<std::filesystem::path> library;
     std::optional<settings::Isolation> isolation;
     std::optional<int> callTimeoutSeconds;
+    std::optional<std::string> profile = {};  // over TAVORELIX_PROFILE
 };
 
 // Reads every settings source. Without a library chosen on the command line

@@ -74,7 +74,11 @@ RunResult Runner::run(std::vector<std::string> args, bool withLibrary) {
     settings::SettingsSources sources;
     sources.installedFile = m_folder.path() / "bin" / "tavoRelixTester.json";
     sources.userFile = m_folder.path() / "user" / "settings.json";
-    sources.environment = [](const char*) { return std::optional<std::string>(); };
+    sources.environment = [this](const char* name) -> std::optional<std::string> {
+        const auto it = m_environment.find(name);
+        if (it == m_environment.end()) return std::nullopt;
+        return it->second;
+    };
     std::ostringstream out;
     std::ostringstream err;
     const int status = cli::RunTesterCli(args, sources, out, err);

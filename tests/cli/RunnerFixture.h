@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Runner : public ::testing::Test {
     [[nodiscard]] std::filesystem::path transcript() const { return m_folder.path() / "t.jsonl"; }
 
     TemporaryFolder m_folder;
+    // The environment the runner's settings see; nothing of the process's own.
+    std::map<std::string, std::string> m_environment;
 };
 
 }  // namespace tavo::test_support

@@ -29,7 +29,9 @@ for file in /usr/bin/tavoRelixCli /usr/bin/tavoRelixTester \
   /usr/share/applications/tavoRelixTester.desktop \
   /usr/share/icons/hicolor/48x48/apps/tavoRelixTester.png \
   /usr/share/doc/tavorelixtester/copyright /usr/share/doc/tavorelixtester/changelog.gz \
-  /usr/share/doc/tavorelixtester/README.md /usr/share/doc/tavorelixtester/docs/simulator.md; do
+  /usr/share/doc/tavorelixtester/README.md /usr/share/doc/tavorelixtester/docs/simulator.md \
+  /usr/share/man/man1/tavoRelixCli.1.gz /usr/share/man/man1/tavoRelixTester.1.gz \
+  /usr/share/bash-completion/completions/tavoRelixCli; do
   expect grep -qx "$file" "$work/files"
 done
 # Nothing of the build's own, and no generic library in the shared folder.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "ControlIds.h"
@@ -15,6 +16,7 @@
 #include "ShellSupport.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "WinApp.h"
 
 namespace tavo::ui_test {
 namespace {
@@ -104,6 +106,67 @@ TEST(AppStartup, TheTranscriptSettingRecordsEveryPressAsTheRunnerDoes) {
     // The shipped device key and payment code never reach the file.
     EXPECT_EQ(written.find("908172"), std::string::npos);
     EXPECT_EQ(written.find("A7C3E19B"), std::string::npos);
+}
+
+TEST(AppStartup, AProfileOnTheCommandLineFillsTheWindowAndAnUnknownOneStopsItFirst) {
+    const test_support::TemporaryFolder folder;
+    folder.write("tavoRelixTester/settings.json",
+                 R"({"profiles": {"merchant-b": {"1009": "518", "devKey": "PROFILEKEY"},
+                                  "terminal-2": {"terminalId": "95007269"}}})");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("TAVORELIX_LIBRARY", (folder.path() / "missing" / "libtavoRelix.so").c_str(), 1);
+    unsetenv("TAVORELIX_PROFILE");
+
+    app::CtavoRelixTesterApp app;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<int> status;
+        const char* out;
+    };
+    const Case kCases[] = {
+        {"listed without a window", {"--list-profiles"}, 0, "merchant-b\nterminal-2\n"},
+        {"an unknown profile",
+         {"--profile", "merchant-c"},
+         2,
+         "tavoRelixTester: unknown profile \"merchant-c\"; the profiles are merchant-b, "
+         "terminal-2\n"},
+        {"no name", {"--profile"}, 2, "tavoRelixTester: --profile wants a profile's name\n"},
+        {"a known profile starts the window", {"--profile=merchant-b"}, std::nullopt, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(framework::AnswerBeforeStart(c.args, out), c.status);
+        EXPECT_EQ(out, c.out);
+    }
+
+    std::u16string organization;
+    std::u16string devKey;
+    std::u16string terminal;
+    WhenShown([] { return QApplication::activeModalWidget(); },
+              [&](QWidget* widget) {
+                  auto* window = dynamic_cast<framework::qt::QtDialogWindow*>(widget);
+                  ASSERT_NE(window, nullptr);
+                  organization = window->GetItemText(id::kOrganizationNo);
+                  devKey = window->GetItemText(id::kDevKey);
+                  terminal = window->GetItemText(id::kTerminalId);
+                  QTest::mouseClick(window->Control(id::kCancel), Qt::LeftButton);
+              },
+              "the main window");
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(organization, u"518");
+    EXPECT_EQ(devKey, u"PROFILEKEY");
+    EXPECT_EQ(terminal, u"95007268");
+
+    // The environment's profile is checked before any window too.
+    setenv("TAVORELIX_PROFILE", "merchant-c", 1);
+    std::string out;
+    EXPECT_EQ(framework::AnswerBeforeStart({}, out), 2);
+    EXPECT_NE(out.find("unknown profile \"merchant-c\""), std::string::npos) << out;
+    unsetenv("TAVORELIX_PROFILE");
+    unsetenv("TAVORELIX_LIBRARY");
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

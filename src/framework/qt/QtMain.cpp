@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::string answer;
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto status = tavo::framework::AnswerBeforeStart(args, answer)) {
-        std::fputs(answer.c_str(), stdout);
+        std::fputs(answer.c_str(), *status == 0 ? stdout : stderr);
         return *status;
     }
     // Without a display Qt would abort with a longer story; one line says it.

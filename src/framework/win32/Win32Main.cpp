@@ -27,10 +27,10 @@ std::vector<std::string> Arguments() {
 }
 
 // A GUI-subsystem program has no console of its own: the text goes to the
-// standard output it was given (a pipe or a file), else to the console of
-// the program that started it, if any.
-void WriteOut(const std::string& text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+// standard output or error it was given (a pipe or a file), else to the
+// console of the program that started it, if any.
+void WriteOut(const std::string& text, DWORD stream) {
+    HANDLE out = GetStdHandle(stream);
     bool attached = false;
     if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
         attached = true;
@@ -51,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
                     int /*show*/) {
     std::string answer;
     if (const auto status = tavo::framework::AnswerBeforeStart(Arguments(), answer)) {
-        WriteOut(answer);
+        WriteOut(answer, *status == 0 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
         return *status;
     }
     tavo::win32::Win32WindowSystem windowSystem(instance);
