@@ -3,6 +3,7 @@
 #include "LibraryCheckRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "AnswerProbe.h"
@@ -134,7 +135,8 @@ int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& e
         auto lines = conformance::ReadTranscriptLines(*files[i], error);
         if (!lines) {
             const std::u8string name = files[i]->u8string();
-            err << kProgram << ": " << std::string(name.begin(), name.end()) << ":" << error
+            err << kProgram << ": " << std::string(name.begin(), name.end())
+                << (std::isdigit(static_cast<unsigned char>(error.front())) ? ":" : ": ") << error
                 << "\n";
             return kExitUsage;
         }

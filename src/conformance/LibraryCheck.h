@@ -103,7 +103,7 @@ class ProbingLibrary final : public paylib::PaymentLibrary {
 
 // An answer is read again no sooner than this after its call returned: the
 // next press of an operator comes later still.
-inline constexpr std::chrono::milliseconds kReadAgainAfter{100};
+inline constexpr std::chrono::milliseconds kReadAgainAfter{150};
 
 struct CheckCounts {
     std::size_t passed = 0;

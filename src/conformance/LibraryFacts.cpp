@@ -46,7 +46,7 @@ std::optional<std::string> Modified(const std::filesystem::path& path) {
 LibraryFacts ReadLibraryFacts(const std::filesystem::path& path) {
     LibraryFacts facts;
     std::error_code error;
-    facts.path = std::filesystem::absolute(path, error);
+    facts.path = std::filesystem::absolute(path, error).lexically_normal();
     if (error) facts.path = path;
     const auto size = std::filesystem::file_size(facts.path, error);
     if (!error) facts.size = size;

@@ -95,24 +95,28 @@ Side RequestOf(const Json::Value& line) {
 
 class Comparer {
   public:
-    Comparer(const DiffOptions& options, record::SecretMasker masker, DiffOutcome& outcome)
-        : m_options(options), m_masker(std::move(masker)), m_outcome(outcome) {}
+    // Each side's values are masked with the secrets its own requests carried.
+    Comparer(const DiffOptions& options, record::SecretMasker maskerA, record::SecretMasker maskerB,
+             DiffOutcome& outcome)
+        : m_options(options),
+          m_maskers{std::move(maskerA), std::move(maskerB)},
+          m_outcome(outcome) {}
 
     void press(std::size_t number, const Json::Value* a, const Json::Value* b) {
         m_press = number;
         m_command = Text(a != nullptr ? *a : *b, "command");
         if (a == nullptr || b == nullptr) {
-            add("press", a != nullptr ? Shown(Json::Value(m_command)) : "(no press)",
-                b != nullptr ? Shown(Json::Value(m_command)) : "(no press)");
+            add("press", a != nullptr ? Shown(kA, Json::Value(m_command)) : "(no press)",
+                b != nullptr ? Shown(kB, Json::Value(m_command)) : "(no press)");
             return;
         }
         if ((*a)["command"] != (*b)["command"]) {
-            add("command", Shown((*a)["command"]), Shown((*b)["command"]));
+            add("command", Shown(kA, (*a)["command"]), Shown(kB, (*b)["command"]));
         }
         requests(RequestOf(*a), RequestOf(*b));
         answers(Text(*a, "answerText"), Text(*b, "answerText"));
         if ((*a)["fault"] != (*b)["fault"])
-            add("fault", Shown((*a)["fault"]), Shown((*b)["fault"]));
+            add("fault", Shown(kA, (*a)["fault"]), Shown(kB, (*b)["fault"]));
     }
 
   private:
@@ -121,18 +125,22 @@ class Comparer {
             {m_press, m_command, std::move(path), std::move(a), std::move(b)});
     }
 
-    [[nodiscard]] std::string Shown(const Json::Value& value) const {
-        return m_masker.maskUtf8(Compact(value));
+    static constexpr std::size_t kA = 0;
+    static constexpr std::size_t kB = 1;
+
+    [[nodiscard]] std::string Shown(std::size_t side, const Json::Value& value) const {
+        return m_maskers[side].maskUtf8(Compact(value));
     }
 
-    [[nodiscard]] std::string ShownMember(const std::string& name, const Json::Value* value) const {
+    [[nodiscard]] std::string ShownMember(std::size_t side, const std::string& name,
+                                          const Json::Value* value) const {
         if (value == nullptr) return kAbsent;
         if (m_options.secrets == record::SecretDisplay::Masked && IsSecretMember(name) &&
             value->isString()) {
             const auto units = text::Utf8ToUtf16(value->asString()).value_or(u"").size();
             return "\"" + std::string(units, '*') + "\"";
         }
-        return Shown(*value);
+        return Shown(side, *value);
     }
 
     // Member by member; gives whether anything differed, ignored members
@@ -173,8 +181,8 @@ class Comparer {
             return differed;
         }
         if (a != nullptr && b != nullptr && *a == *b) return false;
-        add(path.empty() ? prefix : prefix + " " + path, ShownMember(name, a),
-            ShownMember(name, b));
+        add(path.empty() ? prefix : prefix + " " + path, ShownMember(kA, name, a),
+            ShownMember(kB, name, b));
         return true;
     }
 
@@ -204,11 +212,11 @@ class Comparer {
             members("answer", "", "", &*documentA, &*documentB);
             return;
         }
-        add("answer", Shown(Json::Value(a)), Shown(Json::Value(b)));
+        add("answer", Shown(kA, Json::Value(a)), Shown(kB, Json::Value(b)));
     }
 
     const DiffOptions& m_options;
-    record::SecretMasker m_masker;
+    record::SecretMasker m_maskers[2];
     DiffOutcome& m_outcome;
     std::size_t m_press = 0;
     std::string m_command;
@@ -216,22 +224,19 @@ class Comparer {
 
 // The secrets the requests carried, so that they are masked wherever else
 // they appear; a transcript written masked carries only stars.
-record::SecretTexts SecretsOf(const std::vector<Json::Value>& a,
-                              const std::vector<Json::Value>& b) {
+record::SecretTexts SecretsOf(const std::vector<Json::Value>& lines) {
     record::SecretTexts secrets;
-    for (const auto* lines : {&a, &b}) {
-        for (const Json::Value& line : *lines) {
-            const Side request = RequestOf(line);
-            if (!request.document || !request.document->isObject()) continue;
-            const auto take = [&](const char* member, std::u16string& into) {
-                const Json::Value& value = (*request.document)[member];
-                if (into.empty() && value.isString()) {
-                    into = text::Utf8ToUtf16(value.asString()).value_or(u"");
-                }
-            };
-            take("devKey", secrets.devKey);
-            take("paymentCode", secrets.paymentCode);
-        }
+    for (const Json::Value& line : lines) {
+        const Side request = RequestOf(line);
+        if (!request.document || !request.document->isObject()) continue;
+        const auto take = [&](const char* member, std::u16string& into) {
+            const Json::Value& value = (*request.document)[member];
+            if (into.empty() && value.isString()) {
+                into = text::Utf8ToUtf16(value.asString()).value_or(u"");
+            }
+        };
+        take("devKey", secrets.devKey);
+        take("paymentCode", secrets.paymentCode);
     }
     return secrets;
 }
@@ -266,7 +271,8 @@ DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector
     DiffOutcome outcome;
     outcome.pressesA = a.size();
     outcome.pressesB = b.size();
-    Comparer comparer(options, record::SecretMasker(SecretsOf(a, b), options.secrets), outcome);
+    Comparer comparer(options, record::SecretMasker(SecretsOf(a), options.secrets),
+                      record::SecretMasker(SecretsOf(b), options.secrets), outcome);
     for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
         comparer.press(i + 1, i < a.size() ? &a[i] : nullptr, i < b.size() ? &b[i] : nullptr);
     }
