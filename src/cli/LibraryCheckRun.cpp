@@ -123,6 +123,9 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
                             {}});
         }
     }
+    // A reader's words may quote the answer, and an answer may echo a secret.
+    const record::SecretMasker masker = console.masker();
+    for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
     WriteReports(facts, {}, rows, report, junit, out);
     return conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed;
 }

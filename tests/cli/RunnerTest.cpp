@@ -289,7 +289,7 @@ TEST_F(Runner, HelpDocumentsTheOptions) {
     for (const char* option :
          {"--library", "--isolation", "--call-timeout", "--set", "--set-file", "--pay-type",
           "--auto-sn", "--clock", "--transcript", "--show-secrets", "--scenario", "--data",
-          "--bail", "--junit", "--version"}) {
+          "--bail", "--junit", "--version", "--check-library", "--report", "--diff", "--ignore"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }
