@@ -5,9 +5,16 @@
 #include <json/reader.h>
 
 #include <fstream>
+#include <regex>
 
+#include "LibraryCheck.h"
 #include "RunnerFixture.h"
 #include "Sha256.h"
+
+// windows.h after the project's headers, whose names its macros would take.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace tavo::test_support {
 namespace {
@@ -101,14 +108,25 @@ TEST_F(LibraryCheck, TheHeadNamesTheLibraryByPathSizeDigestAndTime) {
               0u)
         << result.out;
     EXPECT_NE(head["modified"].asString().find('T'), std::string::npos);
-#if defined(_WIN32)
-    EXPECT_EQ(head["fileVersion"].asString(), head["productVersion"].asString());
-    EXPECT_NE(result.out.find("file version: " + head["fileVersion"].asString()),
-              std::string::npos);
-#else
+    // The stand-in carries no version resource, and an ELF file none at all.
     EXPECT_TRUE(head["fileVersion"].isNull());
-#endif
+    EXPECT_TRUE(head["productVersion"].isNull());
+    EXPECT_EQ(result.out.find("file version: "), std::string::npos);
 }
+
+#if defined(_WIN32)
+TEST(VersionResource, GivesTheFixedFileAndProductVersionsAndNothingForAFileWithout) {
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const auto kernel =
+        conformance::ReadVersionResource(std::filesystem::path(system) / L"kernel32.dll");
+    ASSERT_TRUE(kernel.has_value());
+    const std::regex dotted("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+");
+    EXPECT_TRUE(std::regex_match(kernel->fileVersion, dotted)) << kernel->fileVersion;
+    EXPECT_TRUE(std::regex_match(kernel->productVersion, dotted)) << kernel->productVersion;
+    EXPECT_FALSE(conformance::ReadVersionResource(BuildTreePath(TAVO_STANDIN_LIBRARY)).has_value());
+}
+#endif
 
 TEST_F(LibraryCheck, TheJUnitReportHasACasePerEntryAndCheck) {
     ASSERT_EQ(check(TAVO_STANDIN_LIBRARY).status, 0);
