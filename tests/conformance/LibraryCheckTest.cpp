@@ -154,6 +154,9 @@ struct Broken {
     std::string failure;  // the one failed check, as "entry check: detail" begins
 };
 
+// Test names, not bytes, in the listings.
+void PrintTo(const Broken& c, std::ostream* out) { *out << c.name; }
+
 class BrokenLibraries : public LibraryCheck, public ::testing::WithParamInterface<Broken> {};
 
 TEST_P(BrokenLibraries, FailTheirOneCheckAndPassTheRest) {

@@ -155,6 +155,9 @@ const Case kCases[] = {
      {{Check::Json, {Result::Fail, "not JSON: "}}}},
 };
 
+// Test names, not bytes, in the listings.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class JudgeEntry : public ::testing::TestWithParam<Case> {};
 
 TEST_P(JudgeEntry, GivesEachCheckItsResultAndReason) {
