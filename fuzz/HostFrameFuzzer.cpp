@@ -29,7 +29,7 @@ Message BuildMessage(std::string_view bytes) {
         return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : std::uint8_t{0};
     };
     const std::string rest(bytes.substr(std::min<std::size_t>(bytes.size(), 3)));
-    switch (byteAt(0) % 4) {
+    switch (byteAt(0) % 7) {
         case 0:
             return LoadMessage{rest};
         case 1:
@@ -37,10 +37,20 @@ Message BuildMessage(std::string_view bytes) {
         case 2:
             return CallMessage{static_cast<Entry>(byteAt(1) % kEntries.size()),
                                byteAt(2) % 2 ? std::optional<std::string>(rest) : std::nullopt};
-        default: {
+        case 3: {
             const auto kind = static_cast<AnswerKind>(byteAt(1) % 4);
             return AnswerMessage{kind, kind == AnswerKind::Null ? std::string() : rest};
         }
+        case 4:
+            return ProbeMessage{static_cast<Entry>(byteAt(1) % kEntries.size()),
+                                byteAt(2) % 2 ? std::optional<std::string>(rest) : std::nullopt};
+        case 5: {
+            const auto kind = static_cast<AnswerKind>(byteAt(1) % 3);
+            return ProbedMessage{kind, static_cast<AnswerStorage>(byteAt(2) % 2),
+                                 kind == AnswerKind::Null ? std::string() : rest};
+        }
+        default:
+            return RereadMessage{};
     }
 }
 

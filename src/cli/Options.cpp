@@ -14,6 +14,8 @@ namespace tavo::cli {
 const char* const kUsage =
     "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
     "       tavoRelixCli [OPTION]... --scenario FILE...\n"
+    "       tavoRelixCli [OPTION]... --check-library\n"
+    "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER]...\n"
     "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
     "starts in its initial state, and print the output box after each press.\n"
     "A COMMAND is a button caption (such as orderQueryA) or a button id (such as 1025).\n"
@@ -48,7 +50,18 @@ const char* const kUsage =
     "  --scenario FILE       run a scenario file (repeatable; each on a fresh form)\n"
     "  --data FILE.csv       run every scenario once per row; the header names fields\n"
     "  --bail                stop at the first failed step\n"
-    "  --junit FILE          write a JUnit XML report of the scenario runs\n"
+    "  --junit FILE          write a JUnit XML report of the scenario runs, or of\n"
+    "                        the library check\n"
+    "  --check-library       press each of the fifteen commands once with the form's\n"
+    "                        values (real test transactions: use a test platform)\n"
+    "                        and check each entry: bound, answers, own storage,\n"
+    "                        stable, text, JSON, survives; prints a table\n"
+    "  --report FILE         write the library check as JSON\n"
+    "  --diff A.jsonl B.jsonl\n"
+    "                        compare two transcripts press by press: command,\n"
+    "                        request, answer member by member\n"
+    "  --ignore MEMBER       leave MEMBER out of the comparison at any depth\n"
+    "                        (repeatable; merchantTradeSN, time, platformOrderNo)\n"
     "  --help                show this text\n"
     "  --version             (as the first argument) print the version and the\n"
     "                        commit it was built from\n"
@@ -57,9 +70,11 @@ const char* const kUsage =
     "as \"warning: TEXT\".\n"
     "Exit status: 0 when every press ran and every expectation held, 1 when the\n"
     "payment library could not be loaded (each press then shows why), 2 for a\n"
-    "usage error, 3 when a scenario's step failed, 4 when the library crashed,\n"
+    "usage error, 3 when a scenario's step failed, a library check failed or the\n"
+    "two transcripts differ, 4 when the library crashed,\n"
     "ended its process or ran out of time in a press (the presses after it still\n"
-    "run, each on the library started anew).\n";
+    "run, each on the library started anew). A library check exits 1 when the\n"
+    "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";
 
 namespace {
 
@@ -135,18 +150,30 @@ request::ClockReading ParseClock(std::string_view value) {
 
 struct OptionInfo {
     const char* name;
-    enum class Takes { Value, Nothing } takes;
+    enum class Takes { Value, Nothing, TwoValues } takes;
 };
 constexpr OptionInfo kOptions[] = {
-    {"--library", OptionInfo::Takes::Value},         {"--isolation", OptionInfo::Takes::Value},
-    {"--call-timeout", OptionInfo::Takes::Value},    {"--set", OptionInfo::Takes::Value},
-    {"--set-file", OptionInfo::Takes::Value},        {"--pay-type", OptionInfo::Takes::Value},
-    {"--auto-sn", OptionInfo::Takes::Value},         {"--clock", OptionInfo::Takes::Value},
-    {"--transcript", OptionInfo::Takes::Value},      {"--show-secrets", OptionInfo::Takes::Nothing},
-    {"--scenario", OptionInfo::Takes::Value},        {"--data", OptionInfo::Takes::Value},
-    {"--bail", OptionInfo::Takes::Nothing},          {"--junit", OptionInfo::Takes::Value},
-    {"--help", OptionInfo::Takes::Nothing},          {"--profile", OptionInfo::Takes::Value},
+    {"--library", OptionInfo::Takes::Value},
+    {"--isolation", OptionInfo::Takes::Value},
+    {"--call-timeout", OptionInfo::Takes::Value},
+    {"--set", OptionInfo::Takes::Value},
+    {"--set-file", OptionInfo::Takes::Value},
+    {"--pay-type", OptionInfo::Takes::Value},
+    {"--auto-sn", OptionInfo::Takes::Value},
+    {"--clock", OptionInfo::Takes::Value},
+    {"--transcript", OptionInfo::Takes::Value},
+    {"--show-secrets", OptionInfo::Takes::Nothing},
+    {"--scenario", OptionInfo::Takes::Value},
+    {"--data", OptionInfo::Takes::Value},
+    {"--bail", OptionInfo::Takes::Nothing},
+    {"--junit", OptionInfo::Takes::Value},
+    {"--help", OptionInfo::Takes::Nothing},
+    {"--profile", OptionInfo::Takes::Value},
     {"--list-profiles", OptionInfo::Takes::Nothing},
+    {"--check-library", OptionInfo::Takes::Nothing},
+    {"--report", OptionInfo::Takes::Value},
+    {"--diff", OptionInfo::Takes::TwoValues},
+    {"--ignore", OptionInfo::Takes::Value},
 };
 
 // What a shell may offer after an option, where there is more to offer than
@@ -168,6 +195,8 @@ const OptionCompletion kOptionCompletions[] = {
     {"--scenario", ValueCompletion::File, {}},
     {"--data", ValueCompletion::File, {}},
     {"--junit", ValueCompletion::File, {}},
+    {"--report", ValueCompletion::File, {}},
+    {"--diff", ValueCompletion::File, {}},
 };
 
 std::string OptionList() {
@@ -186,6 +215,8 @@ void ApplyFlag(Options& options, const std::string& word) {
         options.listProfiles = true;
     } else if (word == "--show-secrets") {
         options.secrets = record::SecretDisplay::Shown;
+    } else if (word == "--check-library") {
+        options.checkLibrary = true;
     } else {
         options.failures = FailurePolicy::StopAtFirstFailure;
     }
@@ -227,6 +258,11 @@ void ApplyValue(Options& options, const std::string& word, const std::string& va
         options.scenarios.emplace_back(value);
     } else if (word == "--data") {
         options.data = std::filesystem::path(value);
+    } else if (word == "--report") {
+        options.report = std::filesystem::path(value);
+    } else if (word == "--ignore") {
+        if (value.empty()) throw UsageError("--ignore wants a member name");
+        options.ignored.insert(value);
     } else {
         options.junit = std::filesystem::path(value);
     }
@@ -305,15 +341,45 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (i + 1 == args.size()) throw UsageError(word + " wants a value");
             value = args[++i];
         }
+        if (option->takes == OptionInfo::Takes::TwoValues) {
+            if (i + 1 == args.size()) throw UsageError(word + " wants two files");
+            if (options.diff) throw UsageError(word + " is given more than once");
+            options.diff = {std::filesystem::path(*value), std::filesystem::path(args[++i])};
+            continue;
+        }
         ApplyValue(options, word, *value);
     }
     if (options.help || options.listProfiles) return options;
+    if (options.diff) {
+        if (options.checkLibrary || !options.commands.empty() || !options.scenarios.empty()) {
+            throw UsageError(
+                "--diff compares two transcripts; give no commands, --scenario or "
+                "--check-library with it");
+        }
+        if (options.report) throw UsageError("--report needs --check-library");
+        if (options.junit) throw UsageError("--junit needs a --scenario or --check-library");
+        return options;
+    }
+    if (!options.ignored.empty()) throw UsageError("--ignore needs --diff");
+    if (options.checkLibrary) {
+        if (!options.commands.empty() || !options.scenarios.empty()) {
+            throw UsageError(
+                "--check-library presses every command itself; give no commands "
+                "or --scenario with it");
+        }
+        if (options.data) throw UsageError("--data needs a --scenario");
+        if (options.failures == FailurePolicy::StopAtFirstFailure) {
+            throw UsageError("--bail needs a --scenario");
+        }
+        return options;
+    }
+    if (options.report) throw UsageError("--report needs --check-library");
     if (!options.scenarios.empty() && !options.commands.empty()) {
         throw UsageError("give either commands or --scenario, not both");
     }
     if (options.scenarios.empty()) {
         if (options.data) throw UsageError("--data needs a --scenario");
-        if (options.junit) throw UsageError("--junit needs a --scenario");
+        if (options.junit) throw UsageError("--junit needs a --scenario or --check-library");
         if (options.failures == FailurePolicy::StopAtFirstFailure) {
             throw UsageError("--bail needs a --scenario");
         }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,12 @@ struct Options {
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
     FailurePolicy failures = FailurePolicy::RunEveryStep;
+    // --check-library: certify the library instead of pressing commands.
+    bool checkLibrary = false;
+    std::optional<std::filesystem::path> report;  // the check's JSON report
+    // --diff A B: compare two transcripts instead of pressing commands.
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
+    std::set<std::string> ignored;  // --ignore MEMBER
 };
 
 // Throws UsageError.

@@ -7,6 +7,7 @@
 #include "ConsoleStartup.h"
 #include "DataFile.h"
 #include "JUnitReport.h"
+#include "LibraryCheckRun.h"
 #include "Options.h"
 #include "Scenario.h"
 #include "ScenarioRunner.h"
@@ -72,6 +73,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         out << kUsage;
         return kExitOk;
     }
+    if (options.diff) return RunTranscriptDiff(options, out, err);
 
     const startup::StartupSettings atStart = startup::ReadStartupSettings(sources, options.choices);
     for (const std::string& problem : atStart.problems) err << kProgram << ": " << problem << "\n";
@@ -100,6 +102,18 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
                 << text::PathToUtf8(*options.junit) << "\"\n";
             return kExitUsage;
         }
+    }
+    std::ofstream report;
+    if (options.report) {
+        report.open(*options.report, std::ios::binary | std::ios::trunc);
+        if (!report) {
+            err << kProgram << ": cannot write the report \"" << PathText(*options.report)
+                << "\"\n";
+            return kExitUsage;
+        }
+    }
+    if (options.checkLibrary) {
+        return RunLibraryCheck(options, atStart, transcript, report, junit, out, err);
     }
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));

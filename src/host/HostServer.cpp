@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "AnswerProbe.h"
 #include "DynamicPaymentLibrary.h"
 #include "HostProtocol.h"
 #include "SystemText.h"
@@ -47,6 +48,7 @@ AnswerMessage Call(DynamicPaymentLibrary& library, const paylib::host::CallMessa
 int Serve(HostChannel& channel) {
     const std::unique_ptr<LibraryLoader> loader = MakeSystemLoader();
     std::optional<DynamicPaymentLibrary> library;
+    std::optional<conformance::AnswerProbe> probe;
     std::string buffer;
     for (;;) {
         const paylib::host::Decoded decoded = paylib::host::DecodeFrame(buffer);
@@ -64,6 +66,20 @@ int Serve(HostChannel& channel) {
         } else if (const auto* call = std::get_if<paylib::host::CallMessage>(&decoded.message)) {
             if (!library) return kHostBadMessage;
             reply = paylib::host::EncodeFrame(Call(*library, *call));
+        } else if (const auto* asked = std::get_if<paylib::host::ProbeMessage>(&decoded.message)) {
+            if (!library) return kHostBadMessage;
+            if (!probe) probe.emplace(*library);
+            const ProbeReply probed = probe->probe(asked->entry, asked->request);
+            reply = paylib::host::EncodeFrame(
+                probed.fault.empty()
+                    ? paylib::host::Message(probed.answer)
+                    : paylib::host::Message(AnswerMessage{AnswerKind::Fault, probed.fault}));
+        } else if (std::holds_alternative<paylib::host::RereadMessage>(decoded.message)) {
+            if (!library) return kHostBadMessage;
+            const RereadReply again = probe ? probe->reread() : RereadReply{};
+            reply = paylib::host::EncodeFrame(again.bytes
+                                                  ? AnswerMessage{AnswerKind::Text, *again.bytes}
+                                                  : AnswerMessage{AnswerKind::Null, {}});
         } else {
             return kHostBadMessage;
         }

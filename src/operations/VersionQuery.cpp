@@ -8,29 +8,30 @@
 #include "StyledWriter.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
+#include "VersionDocument.h"
 
 namespace tavo::operations {
-
-namespace {
 
 // The classic reader with its default features: comments kept, any value as
 // the root, trailing text ignored. Its std::string overload is the one to
 // call: in JsonCpp 1.9.5 the pointer overload reads past a final carriage
 // return.
-bool ParseVersionDocument(const std::string& documentText, Json::Value& value) {
+bool ParseVersionDocument(const std::string& documentText, Json::Value& value,
+                          std::string* errors) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::Reader reader;
-#pragma GCC diagnostic pop
     try {
-        return reader.parse(documentText, value);
-    } catch (const std::exception&) {
+        const bool parsed = reader.parse(documentText, value);
+        if (!parsed && errors != nullptr) *errors = reader.getFormattedErrorMessages();
+        return parsed;
+    } catch (const std::exception& error) {
         // Deeper than 1000 levels the reader throws instead of failing.
+        if (errors != nullptr) *errors = error.what();
         return false;
     }
+#pragma GCC diagnostic pop
 }
-
-}  // namespace
 
 void TesterCommands::versionQuery(paylib::Entry entry) {
     std::string documentText;

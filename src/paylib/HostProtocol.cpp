@@ -1,11 +1,33 @@
 // Framing and reading the host's messages.
 #include "HostProtocol.h"
 
+#include <utility>
+
 namespace tavo::paylib::host {
 
 namespace {
 
-enum class Kind : std::uint8_t { Load = 1, Loaded = 2, Call = 3, Answer = 4 };
+enum class Kind : std::uint8_t {
+    Load = 1,
+    Loaded = 2,
+    Call = 3,
+    Answer = 4,
+    Probe = 5,
+    Probed = 6,
+    Reread = 7,
+};
+
+// An entry byte, a byte that says whether a request follows, the request.
+std::optional<std::pair<Entry, std::optional<std::string>>> ReadCall(std::string_view rest) {
+    if (rest.size() < 2 || static_cast<std::uint8_t>(rest[0]) >= kEntries.size() ||
+        static_cast<std::uint8_t>(rest[1]) > 1)
+        return std::nullopt;
+    const auto entry = static_cast<Entry>(static_cast<std::uint8_t>(rest[0]));
+    if (static_cast<std::uint8_t>(rest[1]) == 1)
+        return std::pair{entry, std::string(rest.substr(2))};
+    if (rest.size() != 2) return std::nullopt;
+    return std::pair{entry, std::optional<std::string>()};
+}
 
 struct BodyWriter {
     std::string bytes;
@@ -34,16 +56,28 @@ std::optional<Message> ReadBody(std::string_view body) {
         case Kind::Loaded:
             return LoadedMessage{std::string(rest)};
         case Kind::Call: {
-            if (rest.size() < 2 || ByteAt(rest, 0) >= kEntries.size() || ByteAt(rest, 1) > 1)
-                return std::nullopt;
-            CallMessage call{static_cast<Entry>(ByteAt(rest, 0)), std::nullopt};
-            if (ByteAt(rest, 1) == 1) {
-                call.request = std::string(rest.substr(2));
-            } else if (rest.size() != 2) {
-                return std::nullopt;
-            }
-            return call;
+            auto call = ReadCall(rest);
+            if (!call) return std::nullopt;
+            return CallMessage{call->first, std::move(call->second)};
         }
+        case Kind::Probe: {
+            auto call = ReadCall(rest);
+            if (!call) return std::nullopt;
+            return ProbeMessage{call->first, std::move(call->second)};
+        }
+        case Kind::Probed: {
+            if (rest.size() < 2 ||
+                ByteAt(rest, 0) > static_cast<std::uint8_t>(AnswerKind::Unavailable) ||
+                ByteAt(rest, 1) > static_cast<std::uint8_t>(AnswerStorage::InRequest))
+                return std::nullopt;
+            const auto kind = static_cast<AnswerKind>(ByteAt(rest, 0));
+            if (kind == AnswerKind::Null && rest.size() != 2) return std::nullopt;
+            return ProbedMessage{kind, static_cast<AnswerStorage>(ByteAt(rest, 1)),
+                                 std::string(rest.substr(2))};
+        }
+        case Kind::Reread:
+            if (!rest.empty()) return std::nullopt;
+            return RereadMessage{};
         case Kind::Answer: {
             if (rest.empty() || ByteAt(rest, 0) > static_cast<std::uint8_t>(AnswerKind::Fault))
                 return std::nullopt;
@@ -70,6 +104,18 @@ std::string EncodeFrame(const Message& message) {
         body.byte(static_cast<std::uint8_t>(call->entry));
         body.byte(call->request ? 1 : 0);
         if (call->request) body.text(*call->request);
+    } else if (const auto* probe = std::get_if<ProbeMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Probe));
+        body.byte(static_cast<std::uint8_t>(probe->entry));
+        body.byte(probe->request ? 1 : 0);
+        if (probe->request) body.text(*probe->request);
+    } else if (const auto* probed = std::get_if<ProbedMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Probed));
+        body.byte(static_cast<std::uint8_t>(probed->kind));
+        body.byte(static_cast<std::uint8_t>(probed->storage));
+        if (probed->kind != AnswerKind::Null) body.text(probed->bytes);
+    } else if (std::holds_alternative<RereadMessage>(message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Reread));
     } else {
         const auto& answer = std::get<AnswerMessage>(message);
         body.byte(static_cast<std::uint8_t>(Kind::Answer));

@@ -54,7 +54,36 @@ struct AnswerMessage {
     bool operator==(const AnswerMessage&) const = default;
 };
 
-using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMessage>;
+// Console to host, when certifying the library: one call whose answer is
+// also looked at where it lies. The host keeps the answer's address until
+// the next call, for a RereadMessage.
+struct ProbeMessage {
+    Entry entry = Entry::getVersion;
+    std::optional<std::string> request;
+    bool operator==(const ProbeMessage&) const = default;
+};
+
+// Where a probed answer lies: in the library's own storage, or inside the
+// request that the caller passed.
+enum class AnswerStorage : std::uint8_t { Own = 0, InRequest = 1 };
+
+// Host to console: a probe's outcome. A fault is still an AnswerMessage.
+struct ProbedMessage {
+    AnswerKind kind = AnswerKind::Null;  // Text, Null or Unavailable
+    AnswerStorage storage = AnswerStorage::Own;
+    std::string bytes;
+    bool operator==(const ProbedMessage&) const = default;
+};
+
+// Console to host: read the last probed answer again, up to its terminating
+// zero, at the address the entry gave. Answered with an AnswerMessage: Text,
+// or Null when no probe has answered.
+struct RereadMessage {
+    bool operator==(const RereadMessage&) const = default;
+};
+
+using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMessage, ProbeMessage,
+                             ProbedMessage, RereadMessage>;
 
 // The message as one frame, header included.
 std::string EncodeFrame(const Message& message);

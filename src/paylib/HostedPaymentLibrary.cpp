@@ -98,7 +98,13 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
             m_received.erase(0, decoded.consumed);
             const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
             const auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
+            const auto* probed = std::get_if<host::ProbedMessage>(&decoded.message);
             if (answer && answer->kind == host::AnswerKind::Fault) return died(answer->bytes);
+            if (probed) {
+                outcome.probed = *probed;
+                outcome.ran = ran();
+                return outcome;
+            }
             if (!answer && !loaded) return died("the library's host sent a message out of turn");
             outcome.answer =
                 answer ? *answer : host::AnswerMessage{host::AnswerKind::Text, loaded->failure};
@@ -169,6 +175,43 @@ NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) 
     m_narrowAnswer = outcome.answer.bytes;
     answer.text = m_narrowAnswer.c_str();
     return answer;
+}
+
+ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::string>& request) {
+    ProbeReply reply;
+    ensureStarted();
+    if (!m_host) {
+        reply.answer = {host::AnswerKind::Unavailable, host::AnswerStorage::Own,
+                        notCallableText(entry, m_loadFailure)};
+        return reply;
+    }
+    const Outcome outcome = exchange(host::ProbeMessage{entry, request}, m_options.callTimeout);
+    reply.ran = outcome.ran;
+    if (!outcome.fault.empty()) {
+        reply.fault = outcome.fault;
+    } else if (outcome.probed) {
+        reply.answer = *outcome.probed;
+    } else if (outcome.answer.kind == host::AnswerKind::Unavailable) {
+        // A host that cannot probe calls it a call it cannot make.
+        reply.answer = {host::AnswerKind::Unavailable, host::AnswerStorage::Own,
+                        outcome.answer.bytes};
+    } else {
+        endHost();
+        reply.fault = "the library's host sent a message out of turn";
+    }
+    return reply;
+}
+
+RereadReply HostedPaymentLibrary::reread() {
+    RereadReply reply;
+    if (!m_host) return reply;
+    const Outcome outcome = exchange(host::RereadMessage{}, m_options.callTimeout);
+    if (!outcome.fault.empty()) {
+        reply.fault = outcome.fault;
+    } else if (outcome.answer.kind == host::AnswerKind::Text) {
+        reply.bytes = outcome.answer.bytes;
+    }
+    return reply;
 }
 
 }  // namespace tavo::paylib

@@ -33,6 +33,21 @@ struct HostedOptions {
     CallWaiter* waiter = nullptr;  // not owned; may be null
 };
 
+// A probed call's outcome: the answer, where it lay and how long the call
+// took; fault holds the words when the call did not come back.
+struct ProbeReply {
+    host::ProbedMessage answer;
+    std::string fault;
+    std::chrono::microseconds ran{0};
+};
+
+// The last probed answer read again: its bytes (none when there was no
+// answer), or the words for what reading it did to the library.
+struct RereadReply {
+    std::optional<std::string> bytes;
+    std::string fault;
+};
+
 class HostedPaymentLibrary final : public PaymentLibrary {
   public:
     HostedPaymentLibrary(std::filesystem::path path, HostedOptions options);
@@ -45,9 +60,16 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     WideAnswer callWide(Entry entry, const WideChar* request) override;
     NarrowAnswer callNarrow(Entry entry, const char* request) override;
 
+    // Calls an entry and has the host tell where its answer lies; the request
+    // is narrow bytes, or UTF-16LE for a UTF-16 entry.
+    ProbeReply probe(Entry entry, const std::optional<std::string>& request);
+    // Has the host read the last probed answer again where it lies.
+    RereadReply reread();
+
   private:
     struct Outcome {
         host::AnswerMessage answer;
+        std::optional<host::ProbedMessage> probed;
         std::string fault;  // words; empty when the host answered
         std::chrono::microseconds ran{0};
     };

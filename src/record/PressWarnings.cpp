@@ -74,20 +74,6 @@ std::optional<Unrepresentable> FirstUnrepresentable(const std::u16string& text) 
     return std::nullopt;
 }
 
-// The offset of the first byte that does not start a code page 936 character.
-std::optional<std::size_t> FirstInvalidByte(const std::string& bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (!text::NarrowToWide(bytes.substr(at, 1)).empty()) {
-            ++at;
-        } else if (at + 1 < bytes.size() && !text::NarrowToWide(bytes.substr(at, 2)).empty()) {
-            at += 2;
-        } else {
-            return at;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string FieldWarning(const form::ControlInfo& field, const Unrepresentable& found,
                          const char* member) {
     std::string what = "a character";
@@ -133,6 +119,19 @@ std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                            WithThousands(invalid.value_or(0)) + ", so the output box is empty");
     }
     return warnings;
+}
+
+std::optional<std::size_t> FirstInvalidByte(const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (!text::NarrowToWide(bytes.substr(at, 1)).empty()) {
+            ++at;
+        } else if (at + 1 < bytes.size() && !text::NarrowToWide(bytes.substr(at, 2)).empty()) {
+            at += 2;
+        } else {
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavo::record

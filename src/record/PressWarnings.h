@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,9 @@ namespace tavo::record {
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
                                        const CallRecord& call);
+
+// The offset of the first byte that does not start a code page 936
+// character; none when all of them are code page 936 text.
+std::optional<std::size_t> FirstInvalidByte(const std::string& bytes);
 
 }  // namespace tavo::record

@@ -56,7 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"TextAnswerWithEveryByte", AnswerMessage{AnswerKind::Text, kEveryByte}},
         RoundTrip{"NullAnswer", AnswerMessage{AnswerKind::Null, ""}},
         RoundTrip{"UnavailableAnswer", AnswerMessage{AnswerKind::Unavailable, "no entry\n"}},
-        RoundTrip{"FaultAnswer", AnswerMessage{AnswerKind::Fault, "stack overflow"}}),
+        RoundTrip{"FaultAnswer", AnswerMessage{AnswerKind::Fault, "stack overflow"}},
+        RoundTrip{"VersionProbe", ProbeMessage{Entry::getVersion, std::nullopt}},
+        RoundTrip{"ProbeWithEveryByte", ProbeMessage{Entry::RefundSyncA, kEveryByte}},
+        RoundTrip{"ProbedInTheRequest",
+                  ProbedMessage{AnswerKind::Text, AnswerStorage::InRequest, kEveryByte}},
+        RoundTrip{"ProbedNull", ProbedMessage{AnswerKind::Null, AnswerStorage::Own, ""}},
+        RoundTrip{"ProbedUnbound",
+                  ProbedMessage{AnswerKind::Unavailable, AnswerStorage::Own, "no entry\n"}},
+        RoundTrip{"Reread", RereadMessage{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostFrames, AFrameIsItsLittleEndianLengthThenItsBody) {
@@ -81,6 +89,12 @@ TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
         {"an unknown answer kind", Bytes({2, 0, 0, 0, 4, 4})},
         {"a null answer with bytes", Bytes({3, 0, 0, 0, 4, 1, 'x'})},
         {"a length past the largest body", Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+        {"a probe of an entry past the table", Bytes({3, 0, 0, 0, 5, 15, 0})},
+        {"a probed answer without where it lies", Bytes({2, 0, 0, 0, 6, 0})},
+        {"a probed answer that claims a fault", Bytes({3, 0, 0, 0, 6, 3, 0})},
+        {"a probed answer in an unknown place", Bytes({3, 0, 0, 0, 6, 0, 2})},
+        {"a null probed answer with bytes", Bytes({4, 0, 0, 0, 6, 1, 0, 'x'})},
+        {"a reread with bytes", Bytes({2, 0, 0, 0, 7, 'x'})},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,155 @@
+// Checking the library through the probes, where it runs, and diffing two
+// transcripts.
+#include "LibraryCheckRun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "AnswerProbe.h"
+#include "Clock.h"
+#include "Console.h"
+#include "ExitStatus.h"
+#include "LibraryCheck.h"
+#include "TranscriptDiff.h"
+
+namespace tavo::cli {
+
+namespace {
+
+constexpr const char* kProgram = "tavoRelixCli";
+
+// The library inside the runner: the probe looks at the answer here.
+class InProcessTarget final : public conformance::ProbeTarget {
+  public:
+    explicit InProcessTarget(paylib::DynamicPaymentLibrary& library) : m_probe(library) {}
+    paylib::ProbeReply probe(paylib::Entry entry,
+                             const std::optional<std::string>& request) override {
+        return m_probe.probe(entry, request);
+    }
+    paylib::RereadReply reread() override { return m_probe.reread(); }
+
+  private:
+    conformance::AnswerProbe m_probe;
+};
+
+// The library in its host: the host's probe looks at the answer there.
+class HostedTarget final : public conformance::ProbeTarget {
+  public:
+    explicit HostedTarget(paylib::HostedPaymentLibrary& library) : m_library(library) {}
+    paylib::ProbeReply probe(paylib::Entry entry,
+                             const std::optional<std::string>& request) override {
+        return m_library.probe(entry, request);
+    }
+    paylib::RereadReply reread() override { return m_library.reread(); }
+
+  private:
+    paylib::HostedPaymentLibrary& m_library;
+};
+
+void WriteReports(const conformance::LibraryFacts& facts, const std::string& loadFailure,
+                  const std::vector<conformance::CheckRow>& rows, std::ofstream& report,
+                  std::ofstream& junit, std::ostream& out) {
+    out << conformance::WriteCheckTable(facts, loadFailure, rows);
+    out.flush();
+    if (report.is_open()) {
+        report << conformance::WriteCheckJson(facts, loadFailure, rows);
+        report.flush();
+    }
+    if (junit.is_open()) {
+        junit << conformance::WriteCheckJUnit(facts, loadFailure, rows);
+        junit.flush();
+    }
+}
+
+}  // namespace
+
+int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
+                    record::TranscriptFile& transcript, std::ofstream& report, std::ofstream& junit,
+                    std::ostream& out, std::ostream& err) {
+    const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
+    const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
+
+    std::unique_ptr<paylib::LibraryLoader> loader;
+    std::unique_ptr<paylib::DynamicPaymentLibrary> inProcess;
+    std::unique_ptr<paylib::HostedPaymentLibrary> hosted;
+    std::unique_ptr<conformance::ProbeTarget> target;
+    std::string loadFailure;
+    if (choice.isolation == settings::Isolation::None) {
+        loader = paylib::MakeSystemLoader();
+        inProcess = std::make_unique<paylib::DynamicPaymentLibrary>(atStart.libraryPath, *loader);
+        loadFailure = inProcess->loadFailure();
+        target = std::make_unique<InProcessTarget>(*inProcess);
+    } else {
+        hosted = std::make_unique<paylib::HostedPaymentLibrary>(
+            atStart.libraryPath,
+            paylib::HostedOptions{choice.hostProgram, choice.callTimeout, nullptr});
+        loadFailure = hosted->loadFailure();
+        target = std::make_unique<HostedTarget>(*hosted);
+    }
+    if (!loadFailure.empty()) {
+        const std::u8string path = facts.path.u8string();
+        err << kProgram << ": cannot load the payment library "
+            << std::string(path.begin(), path.end()) << ": " << loadFailure << "\n";
+        WriteReports(facts, loadFailure, {}, report, junit, out);
+        return kExitLibraryNotLoaded;
+    }
+
+    conformance::ProbingLibrary probing(*target);
+    request::SystemClock systemClock;
+    request::DistinctMillisecondClock distinctClock(systemClock);
+    std::unique_ptr<request::FixedClock> fixedClock;
+    if (options.clock) fixedClock = std::make_unique<request::FixedClock>(*options.clock);
+    request::Clock& clock = fixedClock ? static_cast<request::Clock&>(*fixedClock) : distinctClock;
+    // The output box of each press is the check's business, not standard output's.
+    std::ostringstream answers;
+    Console console(probing, clock, options.secrets, transcript, answers, err);
+    console.start(atStart.initialTexts, {&options.presets});
+    for (const operations::CommandInfo& command : operations::CommandTable()) {
+        (void)console.press(command, std::nullopt, WarningsTo::StandardError);
+    }
+    std::vector<conformance::CheckRow> rows = probing.finish();
+    // A command that did not reach its entry (a payment without a payment
+    // method) leaves the entry unchecked, and says so.
+    for (const operations::CommandInfo& command : operations::CommandTable()) {
+        const bool checked = std::any_of(
+            rows.begin(), rows.end(), [&](const auto& row) { return row.entry == command.entry; });
+        if (checked) continue;
+        for (const auto& [check, name] : conformance::kChecks) {
+            rows.push_back({command.entry,
+                            check,
+                            conformance::Result::Skip,
+                            "the command did not call its entry",
+                            {}});
+        }
+    }
+    // A reader's words may quote the answer, and an answer may echo a secret.
+    const record::SecretMasker masker = console.masker();
+    for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
+    WriteReports(facts, {}, rows, report, junit, out);
+    return conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed;
+}
+
+int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {
+    std::vector<Json::Value> sides[2];
+    const std::filesystem::path* files[2] = {&options.diff->first, &options.diff->second};
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        auto lines = conformance::ReadTranscriptLines(*files[i], error);
+        if (!lines) {
+            const std::u8string name = files[i]->u8string();
+            err << kProgram << ": " << std::string(name.begin(), name.end())
+                << (std::isdigit(static_cast<unsigned char>(error.front())) ? ":" : ": ") << error
+                << "\n";
+            return kExitUsage;
+        }
+        sides[i] = *std::move(lines);
+    }
+    const conformance::DiffOutcome outcome =
+        conformance::DiffTranscripts(sides[0], sides[1], {options.ignored, options.secrets});
+    out << conformance::WriteDiff(outcome);
+    out.flush();
+    return outcome.differences.empty() ? kExitOk : kExitCheckFailed;
+}
+
+}  // namespace tavo::cli

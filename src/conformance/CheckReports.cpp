@@ -1,0 +1,161 @@
+// The library check's three reports: the table, JSON and JUnit XML.
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <cstdio>
+#include <map>
+
+#include "JUnitReport.h"
+#include "LibraryCheck.h"
+
+namespace tavo::conformance {
+
+namespace {
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string Milliseconds(std::chrono::microseconds micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(micros.count()) / 1000.0);
+    return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string EntryLabel(paylib::Entry entry) {
+    const paylib::EntryInfo& info = paylib::InfoOf(entry);
+    return std::string(info.name) + " (" + std::to_string(info.ordinal) + ")";
+}
+
+// The entries in the order their rows came, each once.
+std::vector<paylib::Entry> EntriesOf(const std::vector<CheckRow>& rows) {
+    std::vector<paylib::Entry> entries;
+    for (const CheckRow& row : rows) {
+        if (entries.empty() || entries.back() != row.entry) entries.push_back(row.entry);
+    }
+    return entries;
+}
+
+std::string Summary(const std::vector<CheckRow>& rows) {
+    const CheckCounts counts = Count(rows);
+    return std::to_string(rows.size()) + " checks: " + std::to_string(counts.passed) + " passed, " +
+           std::to_string(counts.failed) + " failed, " + std::to_string(counts.skipped) +
+           " skipped";
+}
+
+}  // namespace
+
+std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFailure,
+                            const std::vector<CheckRow>& rows) {
+    std::string table = "library: " + Utf8(facts.path) + "\n";
+    table += "size: " + (facts.size ? std::to_string(*facts.size) + " bytes" : "unknown") + "\n";
+    table += "SHA-256: " + facts.sha256.value_or("unknown") + "\n";
+    table += "modified: " + facts.modified.value_or("unknown") + "\n";
+    if (facts.fileVersion) table += "file version: " + *facts.fileVersion + "\n";
+    if (facts.productVersion) table += "product version: " + *facts.productVersion + "\n";
+    if (!loadFailure.empty()) return table + "cannot be loaded: " + loadFailure + "\n";
+
+    constexpr std::size_t kEntryWidth = 28;
+    table += "\n" + Padded("entry", kEntryWidth);
+    for (const auto& [check, name] : kChecks) table += Padded(std::string(name), name.size() + 2);
+    table += "time\n";
+    std::map<paylib::Entry, std::vector<const CheckRow*>> byEntry;
+    for (const CheckRow& row : rows) byEntry[row.entry].push_back(&row);
+    for (const paylib::Entry entry : EntriesOf(rows)) {
+        table += Padded(EntryLabel(entry), kEntryWidth);
+        std::chrono::microseconds micros{0};
+        for (const auto& [check, name] : kChecks) {
+            std::string result = "-";
+            for (const CheckRow* row : byEntry[entry]) {
+                if (row->check == check) {
+                    result = NameOf(row->result);
+                    micros = row->micros;
+                }
+            }
+            table += Padded(result, name.size() + 2);
+        }
+        table += Milliseconds(micros) + "\n";
+    }
+    std::string failed;
+    std::string skipped;
+    for (const CheckRow& row : rows) {
+        const std::string line = "  " + EntryLabel(row.entry) + " " +
+                                 std::string(NameOf(row.check)) + ": " + row.detail + "\n";
+        if (row.result == Result::Fail) failed += line;
+        if (row.result == Result::Skip) skipped += line;
+    }
+    if (!failed.empty()) table += "\nfailed:\n" + failed;
+    if (!skipped.empty()) table += "\nskipped:\n" + skipped;
+    return table + "\n" + Summary(rows) + "\n";
+}
+
+std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFailure,
+                           const std::vector<CheckRow>& rows) {
+    const auto optionalText = [](const std::optional<std::string>& text) {
+        return text ? Json::Value(*text) : Json::Value(Json::nullValue);
+    };
+    Json::Value document(Json::objectValue);
+    Json::Value& library = document["library"] = Json::Value(Json::objectValue);
+    library["path"] = Utf8(facts.path);
+    library["size"] = facts.size ? Json::Value(static_cast<Json::UInt64>(*facts.size))
+                                 : Json::Value(Json::nullValue);
+    library["sha256"] = optionalText(facts.sha256);
+    library["modified"] = optionalText(facts.modified);
+    library["fileVersion"] = optionalText(facts.fileVersion);
+    library["productVersion"] = optionalText(facts.productVersion);
+    library["loadFailure"] =
+        loadFailure.empty() ? Json::Value(Json::nullValue) : Json::Value(loadFailure);
+    Json::Value& checks = document["checks"] = Json::Value(Json::arrayValue);
+    for (const CheckRow& row : rows) {
+        const paylib::EntryInfo& info = paylib::InfoOf(row.entry);
+        Json::Value check(Json::objectValue);
+        check["entry"] = std::string(info.name);
+        check["ordinal"] = info.ordinal;
+        check["check"] = std::string(NameOf(row.check));
+        check["result"] = std::string(NameOf(row.result));
+        check["detail"] = row.detail;
+        check["micros"] = static_cast<Json::Int64>(row.micros.count());
+        checks.append(std::move(check));
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, document) + "\n";
+}
+
+std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,
+                            const std::vector<CheckRow>& rows) {
+    report::TestSuite suite{"library check: " + Utf8(facts.path), {}};
+    if (!loadFailure.empty()) {
+        report::TestCase testCase{"load",
+                                  suite.name,
+                                  0,
+                                  report::CaseOutcome::Failed,
+                                  report::CaseFailure{"cannot be loaded", loadFailure},
+                                  {}};
+        suite.cases.push_back(std::move(testCase));
+    }
+    for (const CheckRow& row : rows) {
+        report::TestCase testCase;
+        testCase.name = EntryLabel(row.entry) + " " + std::string(NameOf(row.check));
+        testCase.className = std::string(paylib::InfoOf(row.entry).name);
+        testCase.seconds = static_cast<double>(row.micros.count()) / 1e6;
+        if (row.result == Result::Fail) {
+            testCase.outcome = report::CaseOutcome::Failed;
+            testCase.failure = report::CaseFailure{row.detail, row.detail + "\n"};
+        } else if (row.result == Result::Skip) {
+            testCase.outcome = report::CaseOutcome::Skipped;
+            testCase.systemOut = row.detail;
+        }
+        suite.cases.push_back(std::move(testCase));
+    }
+    return report::WriteJUnitXml({suite});
+}
+
+}  // namespace tavo::conformance

@@ -1,0 +1,303 @@
+// Comparing transcripts: the presses paired in order, values shown masked.
+#include "TranscriptDiff.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "TextConversion.h"
+
+namespace tavo::conformance {
+
+namespace {
+
+constexpr const char* kAbsent = "(absent)";
+
+// The secrets' members: their values are never shown, whatever the
+// transcript holds.
+bool IsSecretMember(const std::string& name) { return name == "devKey" || name == "paymentCode"; }
+
+std::optional<std::string> DecodeBase64(const std::string& text) {
+    static const std::string kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        const auto value = kAlphabet.find(c);
+        if (value == std::string::npos) return std::nullopt;
+        buffer = (buffer << 6 | static_cast<unsigned>(value)) & 0xFFFFFF;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(buffer >> bits & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::optional<Json::Value> ParseStrict(const std::string& utf8) {
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    try {
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &value, &errors))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Compact(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+std::string Text(const Json::Value& line, const char* member) {
+    const Json::Value& value = line[member];
+    return value.isString() ? value.asString() : std::string();
+}
+
+// The request as UTF-8 text, from its bytes and encoding.
+std::optional<std::string> RequestText(const std::string& bytes, const std::string& encoding) {
+    if (encoding == "utf-16le") return text::Utf16ToUtf8(text::FromUtf16LeBytes(bytes));
+    const std::u16string wide = text::NarrowToWide(bytes);
+    if (wide.empty() && !bytes.empty()) return std::nullopt;
+    return text::Utf16ToUtf8(wide);
+}
+
+struct Side {
+    std::optional<std::string> bytes;  // none for a null request
+    std::optional<Json::Value> document;
+};
+
+Side RequestOf(const Json::Value& line) {
+    Side side;
+    if (!line["request"].isString()) return side;
+    side.bytes = DecodeBase64(line["request"].asString());
+    if (side.bytes) {
+        if (const auto text = RequestText(*side.bytes, Text(line, "requestEncoding"))) {
+            side.document = ParseStrict(*text);
+        }
+    }
+    return side;
+}
+
+class Comparer {
+  public:
+    // Each side's values are masked with the secrets its own requests carried.
+    Comparer(const DiffOptions& options, record::SecretMasker maskerA, record::SecretMasker maskerB,
+             DiffOutcome& outcome)
+        : m_options(options),
+          m_maskers{std::move(maskerA), std::move(maskerB)},
+          m_outcome(outcome) {}
+
+    void press(std::size_t number, const Json::Value* a, const Json::Value* b) {
+        m_press = number;
+        m_command = Text(a != nullptr ? *a : *b, "command");
+        if (a == nullptr || b == nullptr) {
+            add("press", a != nullptr ? Shown(kA, Json::Value(m_command)) : "(no press)",
+                b != nullptr ? Shown(kB, Json::Value(m_command)) : "(no press)");
+            return;
+        }
+        if ((*a)["command"] != (*b)["command"]) {
+            add("command", Shown(kA, (*a)["command"]), Shown(kB, (*b)["command"]));
+        }
+        requests(RequestOf(*a), RequestOf(*b));
+        answers(Text(*a, "answerText"), Text(*b, "answerText"));
+        if ((*a)["fault"] != (*b)["fault"])
+            add("fault", Shown(kA, (*a)["fault"]), Shown(kB, (*b)["fault"]));
+    }
+
+  private:
+    void add(std::string path, std::string a, std::string b) {
+        m_outcome.differences.push_back(
+            {m_press, m_command, std::move(path), std::move(a), std::move(b)});
+    }
+
+    static constexpr std::size_t kA = 0;
+    static constexpr std::size_t kB = 1;
+
+    [[nodiscard]] std::string Shown(std::size_t side, const Json::Value& value) const {
+        return m_maskers[side].maskUtf8(Compact(value));
+    }
+
+    [[nodiscard]] std::string ShownMember(std::size_t side, const std::string& name,
+                                          const Json::Value* value) const {
+        if (value == nullptr) return kAbsent;
+        if (m_options.secrets == record::SecretDisplay::Masked && IsSecretMember(name) &&
+            value->isString()) {
+            const auto units = text::Utf8ToUtf16(value->asString()).value_or(u"").size();
+            return "\"" + std::string(units, '*') + "\"";
+        }
+        return Shown(side, *value);
+    }
+
+    // Member by member; gives whether anything differed, ignored members
+    // included, so that a layout difference can be told from a member one.
+    bool members(const std::string& prefix, const std::string& path, const std::string& name,
+                 const Json::Value* a, const Json::Value* b) {
+        const auto at = [&](const std::string& more) {
+            return path.empty() ? more : more.front() == '[' ? path + more : path + "." + more;
+        };
+        if (a != nullptr && b != nullptr && a->isObject() && b->isObject()) {
+            std::vector<std::string> names = a->getMemberNames();
+            for (const std::string& other : b->getMemberNames()) {
+                if (std::find(names.begin(), names.end(), other) == names.end())
+                    names.push_back(other);
+            }
+            std::sort(names.begin(), names.end());
+            bool differed = false;
+            for (const std::string& member : names) {
+                const bool ignored = m_options.ignored.count(member) != 0;
+                const Json::Value* inA = a->find(member.data(), member.data() + member.size());
+                const Json::Value* inB = b->find(member.data(), member.data() + member.size());
+                if (ignored) {
+                    differed |= inA == nullptr || inB == nullptr || *inA != *inB;
+                    continue;
+                }
+                differed |= members(prefix, at(member), member, inA, inB);
+            }
+            return differed;
+        }
+        if (a != nullptr && b != nullptr && a->isArray() && b->isArray()) {
+            bool differed = false;
+            const Json::ArrayIndex count = std::max(a->size(), b->size());
+            for (Json::ArrayIndex i = 0; i < count; ++i) {
+                differed |=
+                    members(prefix, at("[" + std::to_string(i) + "]"), name,
+                            i < a->size() ? &(*a)[i] : nullptr, i < b->size() ? &(*b)[i] : nullptr);
+            }
+            return differed;
+        }
+        if (a != nullptr && b != nullptr && *a == *b) return false;
+        add(path.empty() ? prefix : prefix + " " + path, ShownMember(kA, name, a),
+            ShownMember(kB, name, b));
+        return true;
+    }
+
+    void requests(const Side& a, const Side& b) {
+        if (a.bytes == b.bytes) return;
+        if (a.document && b.document) {
+            if (members("request", "", "", &*a.document, &*b.document)) return;
+        }
+        const auto described = [](const Side& side) {
+            return side.bytes ? std::to_string(side.bytes->size()) + " bytes" : std::string("null");
+        };
+        std::string differs = "";
+        if (a.bytes && b.bytes) {
+            std::size_t at = 0;
+            while (at < a.bytes->size() && at < b.bytes->size() && (*a.bytes)[at] == (*b.bytes)[at])
+                ++at;
+            differs = ", first differing at byte " + std::to_string(at);
+        }
+        add("request", described(a) + differs, described(b) + differs);
+    }
+
+    void answers(const std::string& a, const std::string& b) {
+        if (a == b) return;
+        const auto documentA = ParseStrict(a);
+        const auto documentB = ParseStrict(b);
+        if (documentA && documentB) {
+            members("answer", "", "", &*documentA, &*documentB);
+            return;
+        }
+        add("answer", Shown(kA, Json::Value(a)), Shown(kB, Json::Value(b)));
+    }
+
+    const DiffOptions& m_options;
+    record::SecretMasker m_maskers[2];
+    DiffOutcome& m_outcome;
+    std::size_t m_press = 0;
+    std::string m_command;
+};
+
+// The secrets the requests carried, so that they are masked wherever else
+// they appear; a transcript written masked carries only stars.
+record::SecretTexts SecretsOf(const std::vector<Json::Value>& lines) {
+    record::SecretTexts secrets;
+    for (const Json::Value& line : lines) {
+        const Side request = RequestOf(line);
+        if (!request.document || !request.document->isObject()) continue;
+        const auto take = [&](const char* member, std::u16string& into) {
+            const Json::Value& value = (*request.document)[member];
+            if (into.empty() && value.isString()) {
+                into = text::Utf8ToUtf16(value.asString()).value_or(u"");
+            }
+        };
+        take("devKey", secrets.devKey);
+        take("paymentCode", secrets.paymentCode);
+    }
+    return secrets;
+}
+
+}  // namespace
+
+std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesystem::path& path,
+                                                            std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    std::vector<Json::Value> lines;
+    std::string line;
+    for (std::size_t number = 1; std::getline(file, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        auto value = ParseStrict(line);
+        if (!value || !value->isObject() || !(*value)["command"].isString()) {
+            error =
+                std::to_string(number) + ": not a transcript line (a JSON object with a command)";
+            return std::nullopt;
+        }
+        lines.push_back(*std::move(value));
+    }
+    return lines;
+}
+
+DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,
+                            const DiffOptions& options) {
+    DiffOutcome outcome;
+    outcome.pressesA = a.size();
+    outcome.pressesB = b.size();
+    Comparer comparer(options, record::SecretMasker(SecretsOf(a), options.secrets),
+                      record::SecretMasker(SecretsOf(b), options.secrets), outcome);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        comparer.press(i + 1, i < a.size() ? &a[i] : nullptr, i < b.size() ? &b[i] : nullptr);
+    }
+    return outcome;
+}
+
+std::string WriteDiff(const DiffOutcome& outcome) {
+    std::ostringstream text;
+    for (const Difference& difference : outcome.differences) {
+        text << "press " << difference.press << " (" << difference.command << ") "
+             << difference.path << ": A " << difference.a << ", B " << difference.b << "\n";
+    }
+    std::size_t pressesDiffering = 0;
+    std::size_t last = 0;
+    for (const Difference& difference : outcome.differences) {
+        if (difference.press != last) ++pressesDiffering;
+        last = difference.press;
+    }
+    const std::size_t count = outcome.differences.size();
+    text << (count == 0 ? std::string("no differences")
+                        : std::to_string(count) + (count == 1 ? " difference" : " differences") +
+                              " in " + std::to_string(pressesDiffering) + " of ")
+         << (count == 0 ? " in " : "") << std::max(outcome.pressesA, outcome.pressesB)
+         << " presses (A " << outcome.pressesA << ", B " << outcome.pressesB << ")\n";
+    return text.str();
+}
+
+}  // namespace tavo::conformance

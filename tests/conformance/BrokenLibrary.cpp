@@ -1,0 +1,137 @@
+// A payment library that breaks one of the points its callers rely on, the
+// one named by TAVO_BROKEN when it is built, and keeps every other: each
+// entry answers a small JSON document of its own that never changes.
+#include <cstring>
+
+#include "BrokenLibraryFaults.h"
+#include "EntryPoints.h"
+
+#if defined(_WIN32)
+#define BROKEN_EXPORT extern "C"  // exported by ordinal through the .def file
+#else
+#define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+#define TAVO_BROKEN_MISSING_ENTRY 1
+#define TAVO_BROKEN_NULL_ANSWER 2
+#define TAVO_BROKEN_ANSWER_IN_REQUEST 3
+#define TAVO_BROKEN_CHANGING_ANSWER 4
+#define TAVO_BROKEN_INVALID_CP936 5
+#define TAVO_BROKEN_UNPAIRED_SURROGATE 6
+#define TAVO_BROKEN_BAD_VERSION_JSON 7
+#define TAVO_BROKEN_CRASH 8
+#define TAVO_BROKEN_HANG 9
+
+using tavo::paylib::WideChar;
+
+namespace {
+
+#define WIDE_ANSWER(name) reinterpret_cast<const WideChar*>(u"{\"entry\" : \"" name "\"}")
+
+#if TAVO_BROKEN == TAVO_BROKEN_CRASH
+// A fault a library commits on its own: not one a sanitizer should stop first.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+#endif
+
+char g_changing[] = "{\"entry\" : \"orderQuerySyncA\"}";
+
+}  // namespace
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL getVersion() { return WIDE_ANSWER("getVersion"); }
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL merchantScanPay(const WideChar* request) {
+#if TAVO_BROKEN == TAVO_BROKEN_ANSWER_IN_REQUEST
+    // The request's own text, shown back: it lies in the caller's storage.
+    return request;
+#else
+    (void)request;
+    return WIDE_ANSWER("merchantScanPay");
+#endif
+}
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL customerScanPay(const WideChar*) {
+    return WIDE_ANSWER("customerScanPay");
+}
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL orderQuery(const WideChar*) {
+#if TAVO_BROKEN == TAVO_BROKEN_HANG
+    HangForever();
+#endif
+    return WIDE_ANSWER("orderQuery");
+}
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar*) {
+#if TAVO_BROKEN == TAVO_BROKEN_NULL_ANSWER
+    return nullptr;
+#else
+    return WIDE_ANSWER("Refund");
+#endif
+}
+
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL revoke(const WideChar*) {
+#if TAVO_BROKEN == TAVO_BROKEN_UNPAIRED_SURROGATE
+    static const char16_t kLone[] = {u'{', u'"', u'a', u'"', u':', u'"', 0xD800, u'"', u'}', 0};
+    return reinterpret_cast<const WideChar*>(kLone);
+#else
+    return WIDE_ANSWER("revoke");
+#endif
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL getVersionA() {
+#if TAVO_BROKEN == TAVO_BROKEN_BAD_VERSION_JSON
+    return "{\"version\" : ";
+#else
+    return "{\"entry\" : \"getVersionA\"}";
+#endif
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPayA(const char*) {
+#if TAVO_BROKEN == TAVO_BROKEN_CRASH
+    WriteThroughNull();
+#endif
+    return "{\"entry\" : \"customerScanPayA\"}";
+}
+
+#if TAVO_BROKEN != TAVO_BROKEN_MISSING_ENTRY
+BROKEN_EXPORT const char* TAVORELIX_CALL orderQueryA(const char*) {
+    return "{\"entry\" : \"orderQueryA\"}";
+}
+#endif
+
+BROKEN_EXPORT const char* TAVORELIX_CALL revokeA(const char*) {
+#if TAVO_BROKEN == TAVO_BROKEN_INVALID_CP936
+    // 0x81 leads a two-byte character, and a space cannot follow it.
+    return "{\"entry\" : \"\x81 \"}";
+#else
+    return "{\"entry\" : \"revokeA\"}";
+#endif
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char*) {
+    return "{\"entry\" : \"merchantScanPaySyncA\"}";
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPaySyncA(const char*) {
+    return "{\"entry\" : \"customerScanPaySyncA\"}";
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL orderQuerySyncA(const char*) {
+#if TAVO_BROKEN == TAVO_BROKEN_CHANGING_ANSWER
+    // The answer is rewritten a moment after the entry returned, long before
+    // any next call: a library that reuses its buffer from another thread.
+    std::memcpy(g_changing, "{\"entry\" : \"orderQuerySyncA\"}", sizeof g_changing);
+    ChangeSoon(g_changing + 12, 'X');
+#endif
+    return g_changing;
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL RefundSyncA(const char*) {
+    return "{\"entry\" : \"RefundSyncA\"}";
+}
+
+BROKEN_EXPORT const char* TAVORELIX_CALL revokeSyncA(const char*) {
+    return "{\"entry\" : \"revokeSyncA\"}";
+}

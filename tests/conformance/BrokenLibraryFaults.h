@@ -1,0 +1,10 @@
+// The broken library's faults that need threads and clocks. They live in a
+// source of their own: the headers that bring those declare the C library's
+// revoke(), which the library's own revoke entry would clash with.
+#pragma once
+
+// Never returns.
+void HangForever();
+
+// Writes value at where 40 ms from now, from another thread.
+void ChangeSoon(char* where, char value);

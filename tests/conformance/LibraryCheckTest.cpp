@@ -1,0 +1,274 @@
+// --check-library through the runner: the stand-in passes every check, in
+// its host and inside the runner; each broken library of our own fails the
+// one check it breaks and nothing else; the reports say the same as the
+// table; a library that cannot be loaded exits 1.
+#include <json/reader.h>
+
+#include <fstream>
+#include <regex>
+
+#include "LibraryCheck.h"
+#include "RunnerFixture.h"
+#include "Sha256.h"
+
+// windows.h after the project's headers, whose names its macros would take.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace tavo::test_support {
+namespace {
+
+Json::Value ReadJson(const std::filesystem::path& path) {
+    Json::Value value;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    EXPECT_TRUE(Json::Reader().parse(ReadFileBytes(path), value)) << PathUtf8(path);
+#pragma GCC diagnostic pop
+    return value;
+}
+
+std::vector<std::string> FailedChecks(const Json::Value& report) {
+    std::vector<std::string> failed;
+    for (const Json::Value& check : report["checks"]) {
+        if (check["result"].asString() == "fail") {
+            failed.push_back(check["entry"].asString() + " " + check["check"].asString() + ": " +
+                             check["detail"].asString());
+        }
+    }
+    return failed;
+}
+
+class LibraryCheck : public Runner {
+  protected:
+    // The stand-in's customer pays at once, so that the waiting customerScanPaySyncA
+    // answers without the shipped five seconds.
+    LibraryCheck() {
+        const std::filesystem::path shipped =
+            BuildTreePath(TAVO_STANDIN_LIBRARY).parent_path() / "tavoRelixSimulator.json";
+        std::string config = ReadFileBytes(shipped);
+        const std::string delay = "\"customerPayDelayMs\": 5000";
+        const auto at = config.find(delay);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) config.replace(at, delay.size(), "\"customerPayDelayMs\": 10");
+        SetEnvironment("TAVORELIX_SIM_CONFIG", PathUtf8(m_folder.write("simulator.json", config)));
+    }
+    ~LibraryCheck() override { ClearEnvironment("TAVORELIX_SIM_CONFIG"); }
+
+    RunResult check(const std::string& library, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {
+            "--check-library", "--library",        BuildTreePath(library).string(),
+            "--report",        PathUtf8(report()), "--junit",
+            PathUtf8(junit())};
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args, false);
+    }
+    [[nodiscard]] std::filesystem::path report() const { return m_folder.path() / "check.json"; }
+    [[nodiscard]] std::filesystem::path junit() const { return m_folder.path() / "check.xml"; }
+};
+
+TEST_F(LibraryCheck, TheStandInPassesEveryCheckInItsHostAndInTheRunner) {
+    for (const char* isolation : {"process", "none"}) {
+        SCOPED_TRACE(isolation);
+        const RunResult result = check(TAVO_STANDIN_LIBRARY, {"--isolation", isolation});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find("105 checks: 103 passed, 0 failed, 2 skipped"), std::string::npos)
+            << result.out;
+        const Json::Value written = ReadJson(report());
+        EXPECT_EQ(written["checks"].size(), 105u);
+        EXPECT_TRUE(FailedChecks(written).empty());
+        for (const Json::Value& check : written["checks"]) {
+            if (check["result"].asString() == "skip") {
+                EXPECT_EQ(check["check"].asString(), "own storage");
+                EXPECT_EQ(check["detail"].asString(), "the entry takes no request");
+            }
+        }
+    }
+}
+
+TEST_F(LibraryCheck, TheHeadNamesTheLibraryByPathSizeDigestAndTime) {
+    const RunResult result = check(TAVO_STANDIN_LIBRARY);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::filesystem::path library = BuildTreePath(TAVO_STANDIN_LIBRARY);
+    const std::string bytes = ReadFileBytes(library);
+    conformance::Sha256 digest;
+    digest.add(bytes);
+    const std::string sha256 = digest.hexDigest();
+    const Json::Value head = ReadJson(report())["library"];
+    EXPECT_TRUE(std::filesystem::path(head["path"].asString()).is_absolute());
+    EXPECT_TRUE(
+        std::filesystem::equivalent(std::filesystem::path(head["path"].asString()), library));
+    EXPECT_EQ(head["size"].asUInt64(), bytes.size());
+    EXPECT_EQ(head["sha256"].asString(), sha256);
+    EXPECT_TRUE(head["loadFailure"].isNull());
+    EXPECT_EQ(result.out.rfind("library: " + head["path"].asString() + "\nsize: " +
+                                   std::to_string(bytes.size()) + " bytes\nSHA-256: " + sha256 +
+                                   "\nmodified: " + head["modified"].asString() + "\n",
+                               0),
+              0u)
+        << result.out;
+    EXPECT_NE(head["modified"].asString().find('T'), std::string::npos);
+    // The stand-in carries no version resource, and an ELF file none at all.
+    EXPECT_TRUE(head["fileVersion"].isNull());
+    EXPECT_TRUE(head["productVersion"].isNull());
+    EXPECT_EQ(result.out.find("file version: "), std::string::npos);
+}
+
+#if defined(_WIN32)
+TEST(VersionResource, GivesTheFixedFileAndProductVersionsAndNothingForAFileWithout) {
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const auto kernel =
+        conformance::ReadVersionResource(std::filesystem::path(system) / L"kernel32.dll");
+    ASSERT_TRUE(kernel.has_value());
+    const std::regex dotted("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+");
+    EXPECT_TRUE(std::regex_match(kernel->fileVersion, dotted)) << kernel->fileVersion;
+    EXPECT_TRUE(std::regex_match(kernel->productVersion, dotted)) << kernel->productVersion;
+    EXPECT_FALSE(conformance::ReadVersionResource(BuildTreePath(TAVO_STANDIN_LIBRARY)).has_value());
+}
+#endif
+
+TEST_F(LibraryCheck, TheJUnitReportHasACasePerEntryAndCheck) {
+    ASSERT_EQ(check(TAVO_STANDIN_LIBRARY).status, 0);
+    const std::string xml = ReadFileBytes(junit());
+    std::size_t cases = 0;
+    for (std::size_t at = xml.find("<testcase"); at != std::string::npos;
+         at = xml.find("<testcase", at + 1)) {
+        ++cases;
+    }
+    EXPECT_EQ(cases, 105u);
+    EXPECT_NE(xml.find("name=\"orderQueryA (25) stable\""), std::string::npos);
+    EXPECT_EQ(xml.find("<failure"), std::string::npos);
+}
+
+#if defined(_WIN32)
+const std::string kCrashWords = "access violation";
+#else
+const std::string kCrashWords = "segmentation fault";
+#endif
+
+struct Broken {
+    const char* name;
+    const char* library;
+    std::vector<std::string> args;
+    std::string failure;  // the one failed check, as "entry check: detail" begins
+};
+
+// Test names, not bytes, in the listings.
+void PrintTo(const Broken& c, std::ostream* out) { *out << c.name; }
+
+class BrokenLibraries : public LibraryCheck, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenLibraries, FailTheirOneCheckAndPassTheRest) {
+    const Broken& broken = GetParam();
+    const RunResult result = check(broken.library, broken.args);
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    const std::vector<std::string> failed = FailedChecks(ReadJson(report()));
+    ASSERT_EQ(failed.size(), 1u) << result.out;
+    EXPECT_EQ(failed[0].rfind(broken.failure, 0), 0u) << failed[0];
+    EXPECT_NE(result.out.find("\nfailed:\n"), std::string::npos);
+    const std::string xml = ReadFileBytes(junit());
+    EXPECT_NE(xml.find("<failure"), std::string::npos);
+}
+
+// The faults that do not end the library, once in its host and once in the
+// runner, where the probe looks at the answer itself; those that do only in
+// the host.
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, BrokenLibraries,
+    ::testing::Values(
+        Broken{"MissingEntry", TAVO_BROKEN_LIBRARY_MISSING_ENTRY, {}, "orderQueryA bound: "},
+        Broken{"NullAnswer",
+               TAVO_BROKEN_LIBRARY_NULL_ANSWER,
+               {},
+               "Refund answers: the entry returned a null pointer"},
+        Broken{"AnswerInRequest",
+               TAVO_BROKEN_LIBRARY_ANSWER_IN_REQUEST,
+               {},
+               "merchantScanPay own storage: the answer lies inside the request"},
+        Broken{"AnswerInRequestInTheRunner",
+               TAVO_BROKEN_LIBRARY_ANSWER_IN_REQUEST,
+               {"--isolation", "none"},
+               "merchantScanPay own storage: the answer lies inside the request"},
+        Broken{"ChangingAnswer",
+               TAVO_BROKEN_LIBRARY_CHANGING_ANSWER,
+               {},
+               "orderQuerySyncA stable: the answer changed before the next call: byte 12"},
+        Broken{"ChangingAnswerInTheRunner",
+               TAVO_BROKEN_LIBRARY_CHANGING_ANSWER,
+               {"--isolation", "none"},
+               "orderQuerySyncA stable: the answer changed before the next call: byte 12"},
+        Broken{"InvalidCodePage936",
+               TAVO_BROKEN_LIBRARY_INVALID_CP936,
+               {},
+               "revokeA text: the answer is not valid code page 936 text at byte 12"},
+        Broken{"UnpairedSurrogate",
+               TAVO_BROKEN_LIBRARY_UNPAIRED_SURROGATE,
+               {},
+               "revoke text: an unpaired surrogate U+D800 at code unit 6"},
+        Broken{"BadVersionJson",
+               TAVO_BROKEN_LIBRARY_BAD_VERSION_JSON,
+               {},
+               "getVersionA JSON: the version command cannot parse it: "},
+        Broken{"Crash", TAVO_BROKEN_LIBRARY_CRASH, {}, "customerScanPayA survives: " + kCrashWords},
+        Broken{"Hang",
+               TAVO_BROKEN_LIBRARY_HANG,
+               {"--call-timeout", "1"},
+               "orderQuery survives: no answer within 1 seconds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
+    const std::string missing = PathUtf8(m_folder.path() / "no-such-library.so");
+    for (const char* isolation : {"process", "none"}) {
+        SCOPED_TRACE(isolation);
+        const RunResult result = check(missing, {"--isolation", isolation});
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find("\ncannot be loaded: "), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find("cannot load the payment library"), std::string::npos);
+        const Json::Value written = ReadJson(report());
+        EXPECT_TRUE(written["library"]["size"].isNull());
+        EXPECT_FALSE(written["library"]["loadFailure"].asString().empty());
+        EXPECT_EQ(written["checks"].size(), 0u);
+        EXPECT_NE(ReadFileBytes(junit()).find("<failure message=\"cannot be loaded\""),
+                  std::string::npos);
+    }
+}
+
+TEST_F(LibraryCheck, UsesThePresetsAndRecordsItsPressesInTheTranscript) {
+    const RunResult result = check(
+        TAVO_STANDIN_LIBRARY, {"--set", "orderTitle=cert", "--transcript", PathUtf8(transcript())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Json::Value> lines = TranscriptLines(transcript());
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0]["command"].asString(), "getVersion");
+    EXPECT_NE(DecodeBase64(lines[4]["request"].asString()).find("cert"), std::string::npos);
+    // The answers go to the table's checks, not to standard output.
+    EXPECT_EQ(result.out.find("\"resultCode\""), std::string::npos);
+}
+
+TEST_F(LibraryCheck, WrongUsageExitsTwo) {
+    const struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } kCases[] = {
+        {{"--check-library", "getVersion"}, "--check-library presses every command itself"},
+        {{"--check-library", "--scenario", "s.json"},
+         "--check-library presses every command itself"},
+        {{"--check-library", "--bail"}, "--bail needs a --scenario"},
+        {{"--report", "r.json", "getVersion"}, "--report needs --check-library"},
+        {{"--check-library", "--report"}, "--report wants a value"},
+        {{"--check-library=yes"}, "--check-library takes no value"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.says);
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    const RunResult unwritable = run({"--check-library", "--report", PathUtf8(m_folder.path())});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("cannot write the report"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavo::test_support

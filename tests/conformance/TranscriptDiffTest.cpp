@@ -1,0 +1,183 @@
+// --diff: presses paired in order, requests byte for byte and by member,
+// answers member by member with scenario paths, ignored members left out at
+// any depth, secrets never shown; and two runs of one scenario on the
+// stand-in compared through the runner.
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include "Base64.h"
+#include "RunnerFixture.h"
+#include "TranscriptDiff.h"
+
+namespace tavo::test_support {
+namespace {
+
+using conformance::DiffOptions;
+using conformance::DiffTranscripts;
+using conformance::WriteDiff;
+
+Json::Value Line(const std::string& command, const std::string& answerText,
+                 const std::optional<std::string>& request = std::nullopt) {
+    Json::Value line(Json::objectValue);
+    line["command"] = command;
+    line["answerText"] = answerText;
+    line["requestEncoding"] = request ? Json::Value("cp936") : Json::Value(Json::nullValue);
+    line["request"] =
+        request ? Json::Value(record::EncodeBase64(*request)) : Json::Value(Json::nullValue);
+    line["fault"] = Json::Value(Json::nullValue);
+    return line;
+}
+
+std::string Diff(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,
+                 std::set<std::string> ignored = {}) {
+    return WriteDiff(DiffTranscripts(a, b, DiffOptions{std::move(ignored), {}}));
+}
+
+TEST(TranscriptDiff, AnswersAreComparedMemberByMemberWithScenarioPaths) {
+    const std::string diff =
+        Diff({Line("orderQueryA", R"({"refunds":[{"amount":"30"},{"amount":"30"}],"n":1})")},
+             {Line("orderQueryA", R"({"refunds":[{"amount":"30"},{"amount":"40"},{}],"x":true})")});
+    EXPECT_EQ(diff,
+              "press 1 (orderQueryA) answer n: A 1, B (absent)\n"
+              "press 1 (orderQueryA) answer refunds[1].amount: A \"30\", B \"40\"\n"
+              "press 1 (orderQueryA) answer refunds[2]: A (absent), B {}\n"
+              "press 1 (orderQueryA) answer x: A (absent), B true\n"
+              "4 differences in 1 of 1 presses (A 1, B 1)\n");
+}
+
+TEST(TranscriptDiff, IgnoredMembersAreLeftOutAtAnyDepth) {
+    const std::vector<Json::Value> a = {
+        Line("orderQuery", R"({"time":"1","refunds":[{"time":"2","amount":"3"}]})",
+             "{\"merchantTradeSN\" : \"1\"}")};
+    const std::vector<Json::Value> b = {
+        Line("orderQuery", R"({"time":"9","refunds":[{"time":"8","amount":"3"}]})",
+             "{\"merchantTradeSN\" : \"2\"}")};
+    EXPECT_EQ(Diff(a, b, {"time", "merchantTradeSN"}), "no differences in 1 presses (A 1, B 1)\n");
+    EXPECT_NE(Diff(a, b, {"time"}).find("request merchantTradeSN: A \"1\", B \"2\""),
+              std::string::npos);
+}
+
+TEST(TranscriptDiff, PressesPairInOrderAndAMissingOneIsADifference) {
+    const struct Case {
+        const char* what;
+        std::vector<Json::Value> a;
+        std::vector<Json::Value> b;
+        std::string lines;
+    } kCases[] = {
+        {"a press only in A",
+         {Line("getVersion", "{}"), Line("revoke", "{}")},
+         {Line("getVersion", "{}")},
+         "press 2 (revoke) press: A \"revoke\", B (no press)\n"},
+        {"a press only in B",
+         {},
+         {Line("Refund", "{}")},
+         "press 1 (Refund) press: A (no press), B \"Refund\"\n"},
+        {"another command",
+         {Line("revoke", "{}")},
+         {Line("revokeA", "{}")},
+         "press 1 (revoke) command: A \"revoke\", B \"revokeA\"\n"},
+        {"answers that are not JSON",
+         {Line("revoke", "ok")},
+         {Line("revoke", "no")},
+         "press 1 (revoke) answer: A \"ok\", B \"no\"\n"},
+        {"the same members in another layout",
+         {Line("revokeA", "{}", "{\"a\" : \"1\"}")},
+         {Line("revokeA", "{}", "{\"a\":\"1\"}")},
+         "press 1 (revokeA) request: A 11 bytes, first differing at byte 4, B 9 bytes, first "
+         "differing at byte 4\n"},
+        {"a request that is no JSON",
+         {Line("revokeA", "{}", "x")},
+         {Line("revokeA", "{}", "y")},
+         "press 1 (revokeA) request: A 1 bytes, first differing at byte 0, B 1 bytes, first "
+         "differing at byte 0\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string diff = Diff(c.a, c.b);
+        EXPECT_EQ(diff.substr(0, diff.find('\n') + 1), c.lines);
+    }
+}
+
+TEST(TranscriptDiff, SecretsAreMaskedInTheirMembersAndWhereverElseTheyAppear) {
+    const std::string keyA = "A7C3E19B5D28F04A";
+    const std::string keyB = "0000111122223333";
+    const std::string diff =
+        Diff({Line("revokeA", "{\"echo\":\"" + keyA + "\"}", "{\"devKey\" : \"" + keyA + "\"}")},
+             {Line("revokeA", "{\"echo\":\"" + keyB + "\"}", "{\"devKey\" : \"" + keyB + "\"}")});
+    EXPECT_EQ(diff.find(keyA), std::string::npos) << diff;
+    EXPECT_EQ(diff.find(keyB), std::string::npos) << diff;
+    EXPECT_NE(diff.find("request devKey: A \"****************\", B \"****************\""),
+              std::string::npos)
+        << diff;
+    EXPECT_NE(diff.find("answer echo: A \"****************\", B \"****************\""),
+              std::string::npos)
+        << diff;
+}
+
+class TranscriptDiffRuns : public Runner {};
+
+TEST_F(TranscriptDiffRuns, TwoRunsOfOneScenarioWithDifferentAnswersDiffer) {
+    const std::string scenario = PathUtf8(m_folder.write("pay.json", R"({
+        "steps": [
+          { "name": "pay", "press": "merchantScanPaySyncA", "capture": { "1008": "platformOrderNo" } },
+          { "name": "query", "press": "orderQueryA" }
+        ] })"));
+    const std::string a = PathUtf8(m_folder.path() / "a.jsonl");
+    const std::string b = PathUtf8(m_folder.path() / "b.jsonl");
+    ASSERT_EQ(run({"--scenario", scenario, "--set", "orderAmount=100", "--set", "paymentAmount=100",
+                   "--show-secrets", "--transcript", a})
+                  .status,
+              0);
+    ASSERT_EQ(run({"--scenario", scenario, "--set", "orderAmount=100", "--set", "paymentAmount=60",
+                   "--show-secrets", "--transcript", b})
+                  .status,
+              0);
+
+    const RunResult same = run({"--diff", a, a}, false);
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "no differences in 2 presses (A 2, B 2)\n");
+
+    const std::vector<std::string> ignore = {"--ignore", "merchantTradeSN", "--ignore",
+                                             "time",     "--ignore",        "platformOrderNo",
+                                             "--ignore", "queryCond"};
+    std::vector<std::string> args = {"--diff", a, b};
+    args.insert(args.end(), ignore.begin(), ignore.end());
+    const RunResult differ = run(args, false);
+    EXPECT_EQ(differ.status, 3) << differ.out << differ.err;
+    EXPECT_NE(differ.out.find("press 1 (merchantScanPaySyncA) request paymentAmount: A \"100\", "
+                              "B \"60\"\n"),
+              std::string::npos)
+        << differ.out;
+    EXPECT_NE(differ.out.find("press 2 (orderQueryA) answer "), std::string::npos) << differ.out;
+    EXPECT_EQ(differ.out.find("merchantTradeSN"), std::string::npos) << differ.out;
+    // Written unmasked, shown masked.
+    EXPECT_EQ(differ.out.find(kDevKey), std::string::npos);
+    EXPECT_NE(differ.out.find(" of 2 presses (A 2, B 2)\n"), std::string::npos);
+}
+
+TEST_F(TranscriptDiffRuns, WrongUsageOrAFileThatIsNoTranscriptExitsTwo) {
+    const std::string good = PathUtf8(m_folder.write("good.jsonl", "{\"command\":\"revoke\"}\n"));
+    const std::string bad =
+        PathUtf8(m_folder.write("bad.jsonl", "{\"command\":\"revoke\"}\nnope\n"));
+    const struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } kCases[] = {
+        {{"--diff", good}, "--diff wants two files"},
+        {{"--diff", good, good, "getVersion"}, "--diff compares two transcripts"},
+        {{"--diff", good, good, "--check-library"}, "--diff compares two transcripts"},
+        {{"--ignore", "time", "getVersion"}, "--ignore needs --diff"},
+        {{"--diff", good, good, "--ignore="}, "--ignore wants a member name"},
+        {{"--diff", good, bad}, "bad.jsonl:2: not a transcript line"},
+        {{"--diff", good, PathUtf8(m_folder.path() / "none.jsonl")}, "none.jsonl: cannot be read"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.says);
+        const RunResult result = run(c.args, false);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace tavo::test_support
