@@ -7,8 +7,9 @@
 
 namespace tavo::record {
 
-void PressRecorder::begin(const form::TesterForm& form) {
+void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
     (void)m_library.take();
+    m_library.keepCallBytes(keep);
     m_fieldsBefore.clear();
     for (const form::ControlInfo& control : form::FormControls()) {
         if (form::IsTextField(control.kind)) {
@@ -21,7 +22,8 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
                                   const form::TesterForm& form,
                                   std::vector<std::u16string> messageBoxes) {
     CallRecord call = m_library.take();
-    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call);
+    std::u16string output = form.GetDlgItemText(form::id::kOutput);
+    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call, output);
     // The commands never change the secret fields, so the texts the press
     // was made with are those the form holds now.
     SecretMasker masker(
@@ -29,7 +31,7 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
         m_display);
     return PressRecord{&command,
                        std::move(call),
-                       form.GetDlgItemText(form::id::kOutput),
+                       std::move(output),
                        form.GetDlgItemText(form::id::kMerchantOrderNo),
                        std::move(messageBoxes),
                        std::move(warnings),

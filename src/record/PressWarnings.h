@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RecordingLibrary.h"
@@ -12,9 +13,15 @@
 
 namespace tavo::record {
 
-// fieldsBefore holds the text fields as they were just before the press.
+// The members a field can go out as that a styled request carries as empty
+// texts, in the order of the fields; the request is narrow or UTF-16.
+std::vector<const char*> EmptyFieldMembers(std::string_view request);
+std::vector<const char*> EmptyFieldMembers(std::u16string_view request);
+
+// fieldsBefore holds the text fields as they were just before the press,
+// outputAfter the output box just after it.
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call);
+                                       const CallRecord& call, const std::u16string& outputAfter);
 
 }  // namespace tavo::record
