@@ -51,6 +51,7 @@ int Serve(HostChannel& channel) {
         const paylib::host::Decoded decoded = paylib::host::DecodeFrame(buffer);
         if (decoded.status == paylib::host::DecodeStatus::Malformed) return kHostBadMessage;
         if (decoded.status == paylib::host::DecodeStatus::NeedMore) {
+            if (decoded.frameBytes > buffer.capacity()) buffer.reserve(decoded.frameBytes);
             if (!channel.read(buffer)) return kHostDone;
             continue;
         }

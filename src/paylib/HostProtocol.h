@@ -65,6 +65,9 @@ struct Decoded {
     DecodeStatus status = DecodeStatus::NeedMore;
     Message message;
     std::size_t consumed = 0;  // bytes of the frame, when complete
+    // The frame's size once its header is in, while NeedMore: a reader makes
+    // room for it at once instead of growing its buffer step by step.
+    std::size_t frameBytes = 0;
 };
 
 // Reads the first frame in bytes. NeedMore until the whole frame is there;

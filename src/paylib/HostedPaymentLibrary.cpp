@@ -109,6 +109,7 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
             outcome.ran = ran();
             return outcome;
         }
+        if (decoded.frameBytes > m_received.capacity()) m_received.reserve(decoded.frameBytes);
         if (allowed.count() > 0 && std::chrono::steady_clock::now() - start >= allowed) {
             return died(DescribeTimeOut(allowed));
         }

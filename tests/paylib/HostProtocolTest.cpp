@@ -30,9 +30,10 @@ TEST_P(HostFrames, DecodeAsTheyWereEncodedAndWaitWhileCutShort) {
     EXPECT_EQ(decoded.consumed, frame.size());
     EXPECT_EQ(decoded.message, GetParam().message);
     for (std::size_t cut = 0; cut < frame.size(); ++cut) {
-        EXPECT_EQ(DecodeFrame(std::string_view(frame).substr(0, cut)).status,
-                  DecodeStatus::NeedMore)
-            << "cut at " << cut;
+        const Decoded cutShort = DecodeFrame(std::string_view(frame).substr(0, cut));
+        EXPECT_EQ(cutShort.status, DecodeStatus::NeedMore) << "cut at " << cut;
+        // Once the header is in, the reader is told how large the frame is.
+        EXPECT_EQ(cutShort.frameBytes, cut < kHeaderBytes ? 0 : frame.size()) << "cut at " << cut;
     }
 }
 
