@@ -12,9 +12,11 @@ void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
     m_library.keepCallBytes(keep);
     m_fieldsBefore.clear();
     for (const form::ControlInfo& control : form::FormControls()) {
-        if (form::IsTextField(control.kind)) {
-            m_fieldsBefore[control.id] = form.GetDlgItemText(control.id);
-        }
+        if (!form::IsTextField(control.kind)) continue;
+        // Only a text that can lose a character earns a warning, and a copy
+        // of every field, long ones included, would cost as much as the press.
+        std::u16string text = form.GetDlgItemText(control.id);
+        if (HoldsUnrepresentable(text)) m_fieldsBefore[control.id] = std::move(text);
     }
 }
 

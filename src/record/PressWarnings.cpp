@@ -157,6 +157,20 @@ std::string FieldWarning(const form::ControlInfo& field, const Unrepresentable& 
 
 }  // namespace
 
+bool HoldsUnrepresentable(std::u16string_view text) {
+    if (text.find(u'\0') != std::u16string_view::npos) return true;
+    // Code page 936 maps each unit alone, and no surrogate has a form, paired
+    // or not: the text converts exactly when each piece of it does, and
+    // pieces keep the converted bytes small.
+    constexpr std::size_t kPieceUnits = 16 * 1024;
+    std::string piece;
+    for (std::size_t at = 0; at < text.size(); at += kPieceUnits) {
+        text::WideToNarrow(text.substr(at, kPieceUnits), piece);
+        if (piece.empty()) return true;
+    }
+    return false;
+}
+
 std::vector<const char*> EmptyFieldMembers(std::string_view request) {
     return FindEmptyMembers(request);
 }
@@ -167,8 +181,7 @@ std::vector<const char*> EmptyFieldMembers(std::u16string_view request) {
 
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call,
-                                       const std::u16string& outputAfter) {
+                                       const CallRecord& call, const std::u16string& outputAfter) {
     std::vector<std::string> warnings;
     const paylib::EntryInfo& entry = paylib::InfoOf(command.entry);
     if (!call.called || entry.argument != paylib::Argument::Request) return warnings;

@@ -18,8 +18,12 @@ namespace tavo::record {
 std::vector<const char*> EmptyFieldMembers(std::string_view request);
 std::vector<const char*> EmptyFieldMembers(std::u16string_view request);
 
-// fieldsBefore holds the text fields as they were just before the press,
-// outputAfter the output box just after it.
+// Whether a field's text holds a character that code page 936 cannot
+// represent, so that a member made of it could go out empty.
+[[nodiscard]] bool HoldsUnrepresentable(std::u16string_view text);
+
+// fieldsBefore holds the text fields that hold an unrepresentable character
+// as they were just before the press, outputAfter the output box just after it.
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
                                        const CallRecord& call, const std::u16string& outputAfter);

@@ -11,6 +11,7 @@
 namespace {
 
 using tavo::record::EmptyFieldMembers;
+using tavo::record::HoldsUnrepresentable;
 
 std::vector<std::string> Named(const std::vector<const char*>& members) {
     return {members.begin(), members.end()};
@@ -44,6 +45,31 @@ TEST(EmptyFieldMembers, FindsEveryEmptyMemberInBothWidthsAndNothingInsideValues)
         const std::string narrow = tavo::text::WideToNarrow(c.request);
         ASSERT_EQ(narrow.empty(), c.request.empty());
         EXPECT_EQ(Named(EmptyFieldMembers(std::string_view(narrow))), c.empty);
+    }
+}
+
+TEST(HoldsUnrepresentable, FindsACharacterWithoutACodePage936FormWhereverItStands) {
+    // The text is looked at in pieces of 16384 units; these cases straddle them.
+    const std::u16string longHanzi(40000, u'\u4E2D');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool holds;
+    };
+    const Case kCases[] = {
+        {"empty", u"", false},
+        {"ASCII and hanzi", u"abc \u4E2D\u6587 \u20AC", false},
+        {"a byte order mark", u"\uFEFFabc", true},
+        {"a pair", u"ab\U0001F600", true},
+        {"a lone high surrogate at the end", u"ab\xD83D", true},
+        {"a zero unit", std::u16string(u"ab\0c", 4), true},
+        {"long and representable", longHanzi, false},
+        {"long, lost in the last piece", longHanzi + u"\uFEFF", true},
+        {"a pair across pieces", longHanzi.substr(0, 16383) + u"\U0001F600" + longHanzi, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HoldsUnrepresentable(c.text), c.holds);
     }
 }
 
