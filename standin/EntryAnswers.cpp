@@ -56,7 +56,7 @@ const char* Environment(const char* name) { return std::getenv(name); }
 // the whole text is then depth levels deep. Written as text, since a value
 // that deep would overflow the stack of any recursive writer.
 template <typename Text>
-Text Nested(const Text& document, std::int64_t depth) {
+Text Nested(Text document, std::int64_t depth) {
     if (depth <= 1) return document;
     const std::string_view open = "{\"nested\" : ";
     const auto levels = static_cast<std::size_t>(depth - 1);
@@ -110,7 +110,7 @@ const char* AnswerNarrow(Entry entry, const char* request) {
         if (prepared.returnNull) return nullptr;
         std::string text = prepared.document.narrowText();
         ApplyTextFaults(prepared.plan, text);
-        return g_narrowAnswers.keep(Nested(text, prepared.plan.versionDepth));
+        return g_narrowAnswers.keep(Nested(std::move(text), prepared.plan.versionDepth));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {
@@ -135,7 +135,8 @@ const WideChar* AnswerWide(Entry entry, const WideChar* request) {
         if (prepared.returnNull) return nullptr;
         std::u16string text = prepared.document.wideText();
         ApplyTextFaults(prepared.plan, text);
-        return paylib::AsWideChars(g_wideAnswers.keep(Nested(text, prepared.plan.versionDepth)));
+        return paylib::AsWideChars(
+            g_wideAnswers.keep(Nested(std::move(text), prepared.plan.versionDepth)));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {
