@@ -25,7 +25,8 @@ AnswerMessage Call(DynamicPaymentLibrary& library, const paylib::host::CallMessa
     // The answer is copied at once, up to its terminating zero, before
     // anything else can call into the library.
     if (info.width == TextWidth::Utf16) {
-        const std::u16string request = paylib::host::BytesToWide(call.request.value_or(""));
+        const std::u16string request =
+            paylib::host::BytesToWide(call.request ? std::string_view(*call.request) : "");
         const WideAnswer answer =
             library.callWide(call.entry, call.request ? AsWideChars(request.c_str()) : nullptr);
         if (!answer.fault.empty()) return {AnswerKind::Fault, answer.fault};

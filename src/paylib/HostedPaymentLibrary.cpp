@@ -94,18 +94,20 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
 
     if (!m_host->send(host::EncodeFrame(message))) return died({});
     for (;;) {
-        const host::Decoded decoded = host::DecodeFrame(m_received);
+        host::Decoded decoded = host::DecodeFrame(m_received);
         if (decoded.status == host::DecodeStatus::Malformed) {
             return died("the library's host sent bytes that are no message");
         }
         if (decoded.status == host::DecodeStatus::Complete) {
             m_received.erase(0, decoded.consumed);
-            const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
-            const auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
+            auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
+            auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
             if (answer && answer->kind == host::AnswerKind::Fault) return died(answer->bytes);
             if (!answer && !loaded) return died("the library's host sent a message out of turn");
+            // Moved, not copied: an answer can be many megabytes.
             outcome.answer =
-                answer ? *answer : host::AnswerMessage{host::AnswerKind::Text, loaded->failure};
+                answer ? std::move(*answer)
+                       : host::AnswerMessage{host::AnswerKind::Text, std::move(loaded->failure)};
             outcome.ran = ran();
             return outcome;
         }
