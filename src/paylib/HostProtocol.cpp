@@ -28,6 +28,33 @@ struct FrameWriter {
     }
 };
 
+void WriteUnits(const WideChar* text, std::size_t units, char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, text, units * 2);
+    } else {
+        for (std::size_t i = 0; i < units; ++i) {
+            const auto value = static_cast<std::uint16_t>(text[i]);
+            bytes[2 * i] = static_cast<char>(value & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(value >> 8);
+        }
+    }
+}
+
+// The frame of a call whose request, when there is one, is size bytes that
+// write fills in.
+template <typename Write>
+std::string CallFrame(Entry entry, bool hasRequest, std::size_t size, Write&& write) {
+    FrameWriter frame;
+    frame.bytes.reserve(kHeaderBytes + 3 + size);
+    frame.byte(static_cast<std::uint8_t>(Kind::Call));
+    frame.byte(static_cast<std::uint8_t>(entry));
+    frame.byte(hasRequest ? 1 : 0);
+    const std::size_t at = frame.bytes.size();
+    frame.bytes.resize(at + size);
+    write(frame.bytes.data() + at);
+    return std::move(frame).finish();
+}
+
 std::uint8_t ByteAt(std::string_view bytes, std::size_t index) {
     return static_cast<std::uint8_t>(bytes[index]);
 }
@@ -101,18 +128,22 @@ Decoded DecodeFrame(std::string_view bytes) {
     return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + length, 0};
 }
 
+std::string EncodeCallFrame(Entry entry, const WideChar* request) {
+    const std::size_t units = request ? std::char_traits<WideChar>::length(request) : 0;
+    return CallFrame(entry, request != nullptr, units * 2,
+                     [&](char* bytes) { WriteUnits(request, units, bytes); });
+}
+
+std::string EncodeCallFrame(Entry entry, const char* request) {
+    const std::size_t size = request ? std::char_traits<char>::length(request) : 0;
+    return CallFrame(entry, request != nullptr, size,
+                     [&](char* bytes) { std::memcpy(bytes, request, size); });
+}
+
 std::string WideToBytes(const WideChar* text) {
     const std::size_t units = std::char_traits<WideChar>::length(text);
     std::string bytes(units * 2, '\0');
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes.data(), text, units * 2);
-    } else {
-        for (std::size_t i = 0; i < units; ++i) {
-            const auto value = static_cast<std::uint16_t>(text[i]);
-            bytes[2 * i] = static_cast<char>(value & 0xFF);
-            bytes[2 * i + 1] = static_cast<char>(value >> 8);
-        }
-    }
+    WriteUnits(text, units, bytes.data());
     return bytes;
 }
 

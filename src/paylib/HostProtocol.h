@@ -59,6 +59,12 @@ using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMess
 // The message as one frame, header included.
 std::string EncodeFrame(const Message& message);
 
+// A call as one frame with its request (null or up to its terminating zero;
+// UTF-16 as little-endian bytes) written straight into it: the frame of
+// EncodeFrame(CallMessage{...}) without first copying a long request apart.
+std::string EncodeCallFrame(Entry entry, const WideChar* request);
+std::string EncodeCallFrame(Entry entry, const char* request);
+
 enum class DecodeStatus { Complete, NeedMore, Malformed };
 
 struct Decoded {

@@ -48,7 +48,7 @@ void HostedPaymentLibrary::ensureStarted() {
     const auto allowed = m_options.callTimeout.count() == 0
                              ? m_options.callTimeout
                              : std::max(m_options.callTimeout, kShortestLoadTime);
-    const Outcome outcome = exchange(host::LoadMessage{Utf8(m_path)}, allowed);
+    const Outcome outcome = exchange(host::EncodeFrame(host::LoadMessage{Utf8(m_path)}), allowed);
     if (!outcome.fault.empty()) {
         m_loadFailure = "the library's host ended while loading it: " + outcome.fault;
         return;
@@ -56,7 +56,7 @@ void HostedPaymentLibrary::ensureStarted() {
     m_loadFailure = outcome.answer.bytes;
 }
 
-HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message& message,
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& frame,
                                                              std::chrono::seconds allowed) {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
@@ -92,7 +92,7 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
         }
     } ended{m_options.waiter};
 
-    if (!m_host->send(host::EncodeFrame(message))) return died({});
+    if (!m_host->send(frame)) return died({});
     for (;;) {
         host::Decoded decoded = host::DecodeFrame(m_received);
         if (decoded.status == host::DecodeStatus::Malformed) {
@@ -151,9 +151,7 @@ bool HostedPaymentLibrary::failed(Entry entry, const Outcome& outcome, Answer& a
 WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    host::CallMessage call{entry, std::nullopt};
-    if (request != nullptr) call.request = host::WideToBytes(request);
-    const Outcome outcome = exchange(call, m_options.callTimeout);
+    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     WideAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
@@ -166,9 +164,7 @@ WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) 
 NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    host::CallMessage call{entry, std::nullopt};
-    if (request != nullptr) call.request = std::string(request);
-    const Outcome outcome = exchange(call, m_options.callTimeout);
+    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     NarrowAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;

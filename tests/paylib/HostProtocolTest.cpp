@@ -89,6 +89,19 @@ TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
     }
 }
 
+TEST(HostFrames, ACallFramedFromItsRequestIsTheFrameOfTheCallMessage) {
+    const char16_t wide[] = u"{\u4E2D\xD83D\U0001F600}";
+    const std::string narrow = kEveryByte.substr(1);  // up to the terminating zero
+    EXPECT_EQ(EncodeCallFrame(Entry::merchantScanPay, AsWideChars(wide)),
+              EncodeFrame(CallMessage{Entry::merchantScanPay, WideToBytes(AsWideChars(wide))}));
+    EXPECT_EQ(EncodeCallFrame(Entry::merchantScanPay, static_cast<const WideChar*>(nullptr)),
+              EncodeFrame(CallMessage{Entry::merchantScanPay, std::nullopt}));
+    EXPECT_EQ(EncodeCallFrame(Entry::orderQueryA, narrow.c_str()),
+              EncodeFrame(CallMessage{Entry::orderQueryA, narrow}));
+    EXPECT_EQ(EncodeCallFrame(Entry::getVersionA, static_cast<const char*>(nullptr)),
+              EncodeFrame(CallMessage{Entry::getVersionA, std::nullopt}));
+}
+
 TEST(HostFrames, UnitsTravelLittleEndianUpToTheTerminatingZero) {
     const char16_t text[] = {u'{', 0x8BA2, 0xD800, 0, u'x'};
     const std::string bytes = WideToBytes(AsWideChars(text));
