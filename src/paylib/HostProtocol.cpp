@@ -51,7 +51,7 @@ std::string CallFrame(Entry entry, bool hasRequest, std::size_t size, Write&& wr
     frame.byte(hasRequest ? 1 : 0);
     const std::size_t at = frame.bytes.size();
     frame.bytes.resize(at + size);
-    write(frame.bytes.data() + at);
+    if (size > 0) write(frame.bytes.data() + at);  // a null request has nothing to copy
     return std::move(frame).finish();
 }
 
