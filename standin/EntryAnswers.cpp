@@ -85,7 +85,7 @@ const char* Environment(const char* name) { return std::getenv(name); }
 // the whole text is then depth levels deep. Written as text, since a value
 // that deep would overflow the stack of any recursive writer.
 template <typename Text>
-Text Nested(const Text& document, std::int64_t depth) {
+Text Nested(Text document, std::int64_t depth) {
     if (depth <= 1) return document;
     const std::string_view open = "{\"nested\" : ";
     const auto levels = static_cast<std::size_t>(depth - 1);
@@ -138,7 +138,7 @@ const Char* Answer(Entry entry, const Char* request) {
         if (prepared.returnNull) return nullptr;
         typename Width::Text text = Width::answerText(prepared.document);
         ApplyTextFaults(prepared.plan, text);
-        return Width::answers().keep(Nested(text, prepared.plan.versionDepth));
+        return Width::answers().keep(Nested(std::move(text), prepared.plan.versionDepth));
     } catch (const CrashDrillException&) {
         throw;
     } catch (...) {

@@ -56,7 +56,8 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
                                    const std::optional<record::StepNames>& names,
                                    WarningsTo warnings) {
     const std::size_t boxesBefore = m_form->messageBoxes().size();
-    m_recorder.begin(*m_form);
+    m_recorder.begin(*m_form,
+                     m_transcript.isOpen() ? record::CallBytes::Kept : record::CallBytes::Dropped);
     (m_commands.get()->*(command.run))();
     std::vector<std::u16string> boxes(
         m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
@@ -70,7 +71,12 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
                   << " characters, so it is masked in its own request members only\n";
         }
     }
-    m_out << text::Utf16ToUtf8(record.masker.maskWide(record.answerText)) << "\n";
+    // A long answer is copied for masking only when a secret occurs in it.
+    if (record.masker.occursInWide(record.answerText)) {
+        m_out << text::Utf16ToUtf8(record.masker.maskWide(record.answerText)) << "\n";
+    } else {
+        m_out << text::Utf16ToUtf8(record.answerText) << "\n";
+    }
     m_out.flush();
     if (warnings == WarningsTo::StandardError) {
         for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";

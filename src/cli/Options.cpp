@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include "ControlIds.h"
 #include "FieldReference.h"
@@ -105,6 +104,33 @@ std::u16string DecodeUtf8Argument(std::string_view option, std::string_view fiel
     return *std::move(text);
 }
 
+// The file's bytes, or nothing when it cannot be read. A regular file is read
+// in one call into a buffer of its size and one byte more, the byte that
+// shows its end; a pipe, a FIFO or a file that grows meanwhile goes on in
+// doubling steps. Nothing read from anything but an empty regular file counts
+// as unreadable, as for a folder or an empty pipe.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream file{path, std::ios::binary};
+    if (!file) return std::nullopt;
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    constexpr std::size_t kFirstStep = 64 * 1024;
+    std::string contents;
+    contents.resize(error ? kFirstStep : std::max<std::size_t>(size + 1, kFirstStep));
+    std::size_t length = 0;
+    for (;;) {
+        file.read(contents.data() + length, static_cast<std::streamsize>(contents.size() - length));
+        length += static_cast<std::size_t>(file.gcount());
+        if (file.bad()) return std::nullopt;
+        if (file.eof()) break;
+        contents.resize(contents.size() * 2);
+    }
+    contents.resize(length);
+    if (length == 0 && !(regular && !error && size == 0)) return std::nullopt;
+    return contents;
+}
+
 FieldText ParseFieldText(std::string_view option, std::string_view value) {
     const auto equals = value.find('=');
     if (equals == std::string_view::npos) {
@@ -120,18 +146,12 @@ FieldText ParseFieldText(std::string_view option, std::string_view value) {
     const std::string_view rest = value.substr(equals + 1);
     if (option == "--set") return {*id, DecodeUtf8Argument(option, field, rest)};
 
-    std::ifstream file{std::filesystem::path(rest), std::ios::binary};
-    std::ostringstream contents;
-    if (!file || !(contents << file.rdbuf())) {
-        // An empty file reads as a failed stream copy: tell it from an unreadable one.
-        std::error_code error;
-        if (!file || !std::filesystem::is_regular_file(std::filesystem::path(rest), error) ||
-            std::filesystem::file_size(std::filesystem::path(rest), error) != 0) {
-            throw UsageError(std::string(option) + " " + std::string(field) + ": cannot read \"" +
-                             std::string(rest) + "\"");
-        }
+    const std::optional<std::string> contents = ReadWholeFile(std::filesystem::path(rest));
+    if (!contents) {
+        throw UsageError(std::string(option) + " " + std::string(field) + ": cannot read \"" +
+                         std::string(rest) + "\"");
     }
-    return {*id, DecodeUtf8Argument(option, field, contents.str())};
+    return {*id, DecodeUtf8Argument(option, field, *contents)};
 }
 
 request::ClockReading ParseClock(std::string_view value) {

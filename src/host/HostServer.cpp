@@ -27,7 +27,8 @@ AnswerMessage Call(DynamicPaymentLibrary& library, const paylib::host::CallMessa
     // The answer is copied at once, up to its terminating zero, before
     // anything else can call into the library.
     if (info.width == TextWidth::Utf16) {
-        const std::u16string request = paylib::host::BytesToWide(call.request.value_or(""));
+        const std::u16string request =
+            paylib::host::BytesToWide(call.request ? std::string_view(*call.request) : "");
         const WideAnswer answer =
             library.callWide(call.entry, call.request ? AsWideChars(request.c_str()) : nullptr);
         if (!answer.fault.empty()) return {AnswerKind::Fault, answer.fault};
@@ -54,6 +55,7 @@ int Serve(HostChannel& channel) {
         const paylib::host::Decoded decoded = paylib::host::DecodeFrame(buffer);
         if (decoded.status == paylib::host::DecodeStatus::Malformed) return kHostBadMessage;
         if (decoded.status == paylib::host::DecodeStatus::NeedMore) {
+            if (decoded.frameBytes > buffer.capacity()) buffer.reserve(decoded.frameBytes);
             if (!channel.read(buffer)) return kHostDone;
             continue;
         }

@@ -14,9 +14,13 @@ using paylib::Entry;
 namespace id = form::id;
 namespace key = request::key;
 
-void TesterCommands::send(Entry entry, const std::string& styledText) {
+void TesterCommands::send(Entry entry, Json::Value document) {
+    // The document is let go once written: with a long field it is as large
+    // as the text, and the exchange makes more copies of its own.
+    std::string styledText = request::ToStyledString(document);
+    document = Json::Value();
     if (paylib::InfoOf(entry).width == paylib::TextWidth::Utf16) {
-        request::RunUtf16Exchange(m_form, m_library, entry, styledText);
+        request::RunUtf16Exchange(m_form, m_library, entry, std::move(styledText));
     } else {
         request::RunNarrowExchange(m_form, m_library, entry, styledText);
     }
@@ -36,7 +40,7 @@ void TesterCommands::scanPayment(PaymentKind kind, Entry entry) {
     request::StoreField(document, key::kDiscountComment, m_form, id::kDiscountComment);
     request::StoreField(document, key::kAttachment, m_form, id::kAttachment);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, request::ToStyledString(document));
+    send(entry, std::move(document));
 }
 
 void TesterCommands::orderQueryRequest(Entry entry) {
@@ -45,7 +49,7 @@ void TesterCommands::orderQueryRequest(Entry entry) {
     request::StoreCommonMembers(document, m_form);
     document[key::kQueryCond] = Json::Value(queryCondition);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, request::ToStyledString(document));
+    send(entry, std::move(document));
 }
 
 void TesterCommands::refundRequest(Entry entry) {
@@ -55,7 +59,7 @@ void TesterCommands::refundRequest(Entry entry) {
     document[key::kPlatformOrderNo] = Json::Value(platformOrderNo);
     request::StoreField(document, key::kAmount, m_form, id::kPaymentAmount);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, request::ToStyledString(document));
+    send(entry, std::move(document));
 }
 
 void TesterCommands::revokeRequest(Entry entry) {
@@ -63,7 +67,7 @@ void TesterCommands::revokeRequest(Entry entry) {
     request::StoreCommonMembers(document, m_form);
     request::StoreField(document, key::kMerchantTSN, m_form, id::kRevokeMerchantOrderNo);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, request::ToStyledString(document));
+    send(entry, std::move(document));
 }
 
 void TesterCommands::merchantScanPay() {

@@ -10,6 +10,10 @@
 #include "PaymentLibrary.h"
 #include "TesterForm.h"
 
+namespace Json {
+class Value;
+}
+
 namespace tavo::operations {
 
 inline constexpr const char* kParseFailedText = "parse ret json failed.\n";
@@ -43,7 +47,7 @@ class TesterCommands {
     void orderQueryRequest(paylib::Entry entry);
     void refundRequest(paylib::Entry entry);
     void revokeRequest(paylib::Entry entry);
-    void send(paylib::Entry entry, const std::string& styledText);
+    void send(paylib::Entry entry, Json::Value document);
 
     form::TesterForm& m_form;
     paylib::PaymentLibrary& m_library;

@@ -1,6 +1,8 @@
 // Framing and reading the host's messages.
 #include "HostProtocol.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace tavo::paylib::host {
@@ -29,18 +31,49 @@ std::optional<std::pair<Entry, std::optional<std::string>>> ReadCall(std::string
     return std::pair{entry, std::optional<std::string>()};
 }
 
-struct BodyWriter {
-    std::string bytes;
+// The header's length is filled in last, so the body is written once, in
+// place, and a long text is copied into the frame once.
+struct FrameWriter {
+    std::string bytes = std::string(kHeaderBytes, '\0');
     void byte(std::uint8_t value) { bytes += static_cast<char>(value); }
-    void text(std::string_view value) { bytes.append(value); }
+    void text(std::string_view value) {
+        bytes.reserve(bytes.size() + value.size());  // exactly, not doubled
+        bytes.append(value);
+    }
+    std::string finish() && {
+        const auto length = static_cast<std::uint32_t>(bytes.size() - kHeaderBytes);
+        for (std::size_t i = 0; i < kHeaderBytes; ++i) {
+            bytes[i] = static_cast<char>(length >> (8 * i) & 0xFF);
+        }
+        return std::move(bytes);
+    }
 };
 
-std::string Frame(const std::string& body) {
-    std::string frame;
-    frame.reserve(kHeaderBytes + body.size());
-    const auto length = static_cast<std::uint32_t>(body.size());
-    for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>(length >> shift & 0xFF);
-    return frame + body;
+void WriteUnits(const WideChar* text, std::size_t units, char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, text, units * 2);
+    } else {
+        for (std::size_t i = 0; i < units; ++i) {
+            const auto value = static_cast<std::uint16_t>(text[i]);
+            bytes[2 * i] = static_cast<char>(value & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(value >> 8);
+        }
+    }
+}
+
+// The frame of a call whose request, when there is one, is size bytes that
+// write fills in.
+template <typename Write>
+std::string CallFrame(Entry entry, bool hasRequest, std::size_t size, Write&& write) {
+    FrameWriter frame;
+    frame.bytes.reserve(kHeaderBytes + 3 + size);
+    frame.byte(static_cast<std::uint8_t>(Kind::Call));
+    frame.byte(static_cast<std::uint8_t>(entry));
+    frame.byte(hasRequest ? 1 : 0);
+    const std::size_t at = frame.bytes.size();
+    frame.bytes.resize(at + size);
+    if (size > 0) write(frame.bytes.data() + at);  // a null request has nothing to copy
+    return std::move(frame).finish();
 }
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t index) {
@@ -92,7 +125,7 @@ std::optional<Message> ReadBody(std::string_view body) {
 }  // namespace
 
 std::string EncodeFrame(const Message& message) {
-    BodyWriter body;
+    FrameWriter body;
     if (const auto* load = std::get_if<LoadMessage>(&message)) {
         body.byte(static_cast<std::uint8_t>(Kind::Load));
         body.text(load->libraryPath);
@@ -122,7 +155,7 @@ std::string EncodeFrame(const Message& message) {
         body.byte(static_cast<std::uint8_t>(answer.kind));
         if (answer.kind != AnswerKind::Null) body.text(answer.bytes);
     }
-    return Frame(body.bytes);
+    return std::move(body).finish();
 }
 
 Decoded DecodeFrame(std::string_view bytes) {
@@ -131,28 +164,43 @@ Decoded DecodeFrame(std::string_view bytes) {
     for (std::size_t i = 0; i < kHeaderBytes; ++i) {
         length |= static_cast<std::uint32_t>(ByteAt(bytes, i)) << (8 * i);
     }
-    if (length > kMaxBodyBytes) return {DecodeStatus::Malformed, {}, 0};
-    if (bytes.size() - kHeaderBytes < length) return {};
+    if (length > kMaxBodyBytes) return {DecodeStatus::Malformed, {}, 0, 0};
+    if (bytes.size() - kHeaderBytes < length) {
+        return {DecodeStatus::NeedMore, {}, 0, kHeaderBytes + length};
+    }
     auto message = ReadBody(bytes.substr(kHeaderBytes, length));
-    if (!message) return {DecodeStatus::Malformed, {}, 0};
-    return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + length};
+    if (!message) return {DecodeStatus::Malformed, {}, 0, 0};
+    return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + length, 0};
+}
+
+std::string EncodeCallFrame(Entry entry, const WideChar* request) {
+    const std::size_t units = request ? std::char_traits<WideChar>::length(request) : 0;
+    return CallFrame(entry, request != nullptr, units * 2,
+                     [&](char* bytes) { WriteUnits(request, units, bytes); });
+}
+
+std::string EncodeCallFrame(Entry entry, const char* request) {
+    const std::size_t size = request ? std::char_traits<char>::length(request) : 0;
+    return CallFrame(entry, request != nullptr, size,
+                     [&](char* bytes) { std::memcpy(bytes, request, size); });
 }
 
 std::string WideToBytes(const WideChar* text) {
-    std::string bytes;
-    for (const WideChar* unit = text; *unit != 0; ++unit) {
-        const auto value = static_cast<std::uint16_t>(*unit);
-        bytes += static_cast<char>(value & 0xFF);
-        bytes += static_cast<char>(value >> 8);
-    }
+    const std::size_t units = std::char_traits<WideChar>::length(text);
+    std::string bytes(units * 2, '\0');
+    WriteUnits(text, units, bytes.data());
     return bytes;
 }
 
 std::u16string BytesToWide(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text += static_cast<char16_t>(ByteAt(bytes, i) | ByteAt(bytes, i + 1) << 8);
+    // A last odd byte is no unit and is dropped.
+    std::u16string text(bytes.size() / 2, u'\0');
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<char16_t>(ByteAt(bytes, 2 * i) | ByteAt(bytes, 2 * i + 1) << 8);
+        }
     }
     return text;
 }

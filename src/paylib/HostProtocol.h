@@ -88,12 +88,21 @@ using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMess
 // The message as one frame, header included.
 std::string EncodeFrame(const Message& message);
 
+// A call as one frame with its request (null or up to its terminating zero;
+// UTF-16 as little-endian bytes) written straight into it: the frame of
+// EncodeFrame(CallMessage{...}) without first copying a long request apart.
+std::string EncodeCallFrame(Entry entry, const WideChar* request);
+std::string EncodeCallFrame(Entry entry, const char* request);
+
 enum class DecodeStatus { Complete, NeedMore, Malformed };
 
 struct Decoded {
     DecodeStatus status = DecodeStatus::NeedMore;
     Message message;
     std::size_t consumed = 0;  // bytes of the frame, when complete
+    // The frame's size once its header is in, while NeedMore: a reader makes
+    // room for it at once instead of growing its buffer step by step.
+    std::size_t frameBytes = 0;
 };
 
 // Reads the first frame in bytes. NeedMore until the whole frame is there;

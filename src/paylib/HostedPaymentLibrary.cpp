@@ -44,7 +44,8 @@ void HostedPaymentLibrary::ensureStarted() {
     const auto allowed = m_options.callTimeout.count() == 0
                              ? m_options.callTimeout
                              : std::max(m_options.callTimeout, kShortestLoadTime);
-    const Outcome outcome = exchange(host::LoadMessage{text::PathToUtf8(m_path)}, allowed);
+    const Outcome outcome =
+        exchange(host::EncodeFrame(host::LoadMessage{text::PathToUtf8(m_path)}), allowed);
     if (!outcome.fault.empty()) {
         m_loadFailure = "the library's host ended while loading it: " + outcome.fault;
         return;
@@ -52,7 +53,7 @@ void HostedPaymentLibrary::ensureStarted() {
     m_loadFailure = outcome.answer.bytes;
 }
 
-HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message& message,
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& frame,
                                                              std::chrono::seconds allowed) {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
@@ -88,16 +89,16 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
         }
     } ended{m_options.waiter};
 
-    if (!m_host->send(host::EncodeFrame(message))) return died({});
+    if (!m_host->send(frame)) return died({});
     for (;;) {
-        const host::Decoded decoded = host::DecodeFrame(m_received);
+        host::Decoded decoded = host::DecodeFrame(m_received);
         if (decoded.status == host::DecodeStatus::Malformed) {
             return died("the library's host sent bytes that are no message");
         }
         if (decoded.status == host::DecodeStatus::Complete) {
             m_received.erase(0, decoded.consumed);
-            const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
-            const auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
+            auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
+            auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
             const auto* probed = std::get_if<host::ProbedMessage>(&decoded.message);
             if (answer && answer->kind == host::AnswerKind::Fault) return died(answer->bytes);
             if (probed) {
@@ -106,11 +107,14 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const host::Message
                 return outcome;
             }
             if (!answer && !loaded) return died("the library's host sent a message out of turn");
+            // Moved, not copied: an answer can be many megabytes.
             outcome.answer =
-                answer ? *answer : host::AnswerMessage{host::AnswerKind::Text, loaded->failure};
+                answer ? std::move(*answer)
+                       : host::AnswerMessage{host::AnswerKind::Text, std::move(loaded->failure)};
             outcome.ran = ran();
             return outcome;
         }
+        if (decoded.frameBytes > m_received.capacity()) m_received.reserve(decoded.frameBytes);
         if (allowed.count() > 0 && std::chrono::steady_clock::now() - start >= allowed) {
             return died(DescribeTimeOut(allowed));
         }
@@ -150,9 +154,7 @@ bool HostedPaymentLibrary::failed(Entry entry, const Outcome& outcome, Answer& a
 WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    host::CallMessage call{entry, std::nullopt};
-    if (request != nullptr) call.request = host::WideToBytes(request);
-    const Outcome outcome = exchange(call, m_options.callTimeout);
+    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     WideAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
@@ -165,9 +167,7 @@ WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) 
 NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    host::CallMessage call{entry, std::nullopt};
-    if (request != nullptr) call.request = std::string(request);
-    const Outcome outcome = exchange(call, m_options.callTimeout);
+    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     NarrowAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
@@ -185,7 +185,8 @@ ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::str
                         notCallableText(entry, m_loadFailure)};
         return reply;
     }
-    const Outcome outcome = exchange(host::ProbeMessage{entry, request}, m_options.callTimeout);
+    const Outcome outcome =
+        exchange(host::EncodeFrame(host::ProbeMessage{entry, request}), m_options.callTimeout);
     reply.ran = outcome.ran;
     if (!outcome.fault.empty()) {
         reply.fault = outcome.fault;
@@ -205,7 +206,8 @@ ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::str
 RereadReply HostedPaymentLibrary::reread() {
     RereadReply reply;
     if (!m_host) return reply;
-    const Outcome outcome = exchange(host::RereadMessage{}, m_options.callTimeout);
+    const Outcome outcome =
+        exchange(host::EncodeFrame(host::RereadMessage{}), m_options.callTimeout);
     if (!outcome.fault.empty()) {
         reply.fault = outcome.fault;
     } else if (outcome.answer.kind == host::AnswerKind::Text) {

@@ -76,8 +76,8 @@ class HostedPaymentLibrary final : public PaymentLibrary {
 
     void ensureStarted();
     void endHost();
-    // Sends one message and waits for the host's reply within allowed (0: no limit).
-    Outcome exchange(const host::Message& message, std::chrono::seconds allowed);
+    // Sends one framed message and waits for the host's reply within allowed (0: no limit).
+    Outcome exchange(const std::string& frame, std::chrono::seconds allowed);
     [[nodiscard]] std::string notCallableText(Entry entry, const std::string& reason) const;
     template <typename Answer>
     [[nodiscard]] bool failed(Entry entry, const Outcome& outcome, Answer& answer) const;

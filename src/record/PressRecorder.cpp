@@ -7,13 +7,16 @@
 
 namespace tavo::record {
 
-void PressRecorder::begin(const form::TesterForm& form) {
+void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
     (void)m_library.take();
+    m_library.keepCallBytes(keep);
     m_fieldsBefore.clear();
     for (const form::ControlInfo& control : form::FormControls()) {
-        if (form::IsTextField(control.kind)) {
-            m_fieldsBefore[control.id] = form.GetDlgItemText(control.id);
-        }
+        if (!form::IsTextField(control.kind)) continue;
+        // Only a text that can lose a character earns a warning, and a copy
+        // of every field, long ones included, would cost as much as the press.
+        std::u16string text = form.GetDlgItemText(control.id);
+        if (HoldsUnrepresentable(text)) m_fieldsBefore[control.id] = std::move(text);
     }
 }
 
@@ -21,7 +24,8 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
                                   const form::TesterForm& form,
                                   std::vector<std::u16string> messageBoxes) {
     CallRecord call = m_library.take();
-    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call);
+    std::u16string output = form.GetDlgItemText(form::id::kOutput);
+    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call, output);
     // The commands never change the secret fields, so the texts the press
     // was made with are those the form holds now.
     SecretMasker masker(
@@ -29,7 +33,7 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
         m_display);
     return PressRecord{&command,
                        std::move(call),
-                       form.GetDlgItemText(form::id::kOutput),
+                       std::move(output),
                        form.GetDlgItemText(form::id::kMerchantOrderNo),
                        std::move(messageBoxes),
                        std::move(warnings),

@@ -33,8 +33,10 @@ class PressRecorder {
     // The library to give the commands: every call goes through the recorder.
     [[nodiscard]] paylib::PaymentLibrary& library() { return m_library; }
 
-    // Just before a press: notes the fields as the command will read them.
-    void begin(const form::TesterForm& form);
+    // Just before a press: notes the fields that can lose a character as the
+    // command will read them, and whether the call's request bytes are
+    // wanted (for a transcript).
+    void begin(const form::TesterForm& form, CallBytes keep = CallBytes::Kept);
     // Just after it.
     [[nodiscard]] PressRecord finish(const operations::CommandInfo& command,
                                      const form::TesterForm& form,

@@ -1,8 +1,10 @@
 // Finding what a press lost in conversion.
 #include "PressWarnings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "ControlIds.h"
 #include "FormControls.h"
@@ -41,6 +43,56 @@ constexpr std::array kFieldMembers{
     FieldMember{id::kMerchantOrderNo, key::kMerchantTradeSN},
     FieldMember{id::kRevokeMerchantOrderNo, key::kMerchantTSN},
 };
+
+// A line feed outside the values, where the writer starts each member; one
+// inside a value is escaped. Line feeds are rare, so memchr finds them.
+std::size_t NextLineFeed(std::string_view text, std::size_t from) { return text.find('\n', from); }
+
+std::size_t NextLineFeed(std::u16string_view text, std::size_t from) {
+    // memchr over the bytes outruns a loop over the units; a hit in the other
+    // byte of a unit (U+4E0A, say) is passed over.
+    const char* bytes = reinterpret_cast<const char*>(text.data());
+    const std::size_t size = text.size() * sizeof(char16_t);
+    for (std::size_t at = from * sizeof(char16_t); at < size;) {
+        const void* hit = std::memchr(bytes + at, '\n', size - at);
+        if (hit == nullptr) break;
+        const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+        if (text[offset / sizeof(char16_t)] == u'\n') return offset / sizeof(char16_t);
+        at = offset + 1;
+    }
+    return std::u16string_view::npos;
+}
+
+template <typename Unit>
+bool AsciiAt(std::basic_string_view<Unit> text, std::size_t at, std::string_view ascii) {
+    if (text.size() - at < ascii.size()) return false;
+    return std::equal(ascii.begin(), ascii.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char a, Unit unit) { return Unit(a) == unit; });
+}
+
+// One pass over the member openings ("\n   \"key\" : "), however many members are asked about.
+template <typename Unit>
+std::vector<const char*> FindEmptyMembers(std::basic_string_view<Unit> request) {
+    std::vector<bool> empty(kFieldMembers.size());
+    constexpr std::string_view kIndent = "\n   \"";
+    for (std::size_t at = NextLineFeed(request, 0); at != std::basic_string_view<Unit>::npos;
+         at = NextLineFeed(request, at + 1)) {
+        if (!AsciiAt(request, at, kIndent)) continue;
+        const std::size_t key = at + kIndent.size();
+        for (std::size_t i = 0; i < kFieldMembers.size(); ++i) {
+            const std::string_view member = kFieldMembers[i].member;
+            if (AsciiAt(request, key, member) &&
+                AsciiAt(request, key + member.size(), "\" : \"\"")) {
+                empty[i] = true;
+            }
+        }
+    }
+    std::vector<const char*> members;
+    for (std::size_t i = 0; i < kFieldMembers.size(); ++i) {
+        if (empty[i]) members.push_back(kFieldMembers[i].member);
+    }
+    return members;
+}
 
 std::string WithThousands(std::size_t number) {
     std::string digits = std::to_string(number);
@@ -91,29 +143,49 @@ std::string FieldWarning(const form::ControlInfo& field, const Unrepresentable& 
 
 }  // namespace
 
+bool HoldsUnrepresentable(std::u16string_view text) {
+    if (text.find(u'\0') != std::u16string_view::npos) return true;
+    // Code page 936 maps each unit alone, and no surrogate has a form, paired
+    // or not: the text converts exactly when each piece of it does, and
+    // pieces keep the converted bytes small.
+    constexpr std::size_t kPieceUnits = 16 * 1024;
+    std::string piece;
+    for (std::size_t at = 0; at < text.size(); at += kPieceUnits) {
+        text::WideToNarrow(text.substr(at, kPieceUnits), piece);
+        if (piece.empty()) return true;
+    }
+    return false;
+}
+
+std::vector<const char*> EmptyFieldMembers(std::string_view request) {
+    return FindEmptyMembers(request);
+}
+
+std::vector<const char*> EmptyFieldMembers(std::u16string_view request) {
+    return FindEmptyMembers(request);
+}
+
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call) {
+                                       const CallRecord& call, const std::u16string& outputAfter) {
     std::vector<std::string> warnings;
     const paylib::EntryInfo& entry = paylib::InfoOf(command.entry);
     if (!call.called || entry.argument != paylib::Argument::Request) return warnings;
-    if (call.requestBytes) {
-        const std::string narrow =
-            entry.width == paylib::TextWidth::Utf16
-                ? text::WideToNarrow(text::FromUtf16LeBytes(*call.requestBytes))
-                : *call.requestBytes;
-        for (const FieldMember& fed : kFieldMembers) {
-            const auto before = fieldsBefore.find(fed.field);
-            if (before == fieldsBefore.end() || before->second.empty()) continue;
-            const std::string emptyMember = std::string("\n   \"") + fed.member + "\" : \"\"";
-            if (narrow.find(emptyMember) == std::string::npos) continue;
-            if (const auto found = FirstUnrepresentable(before->second)) {
-                warnings.push_back(FieldWarning(*form::FindControl(fed.field), *found, fed.member));
-            }
+    for (const FieldMember& fed : kFieldMembers) {
+        const auto before = fieldsBefore.find(fed.field);
+        if (before == fieldsBefore.end() || before->second.empty()) continue;
+        if (std::find(call.emptyMembers.begin(), call.emptyMembers.end(), fed.member) ==
+            call.emptyMembers.end()) {
+            continue;
+        }
+        if (const auto found = FirstUnrepresentable(before->second)) {
+            warnings.push_back(FieldWarning(*form::FindControl(fed.field), *found, fed.member));
         }
     }
+    // The exchange shows a narrow answer decoded, and only an answer that is
+    // not code page 936 text decodes to nothing: no second decoding is needed.
     if (entry.width == paylib::TextWidth::Narrow && call.answerBytes &&
-        !call.answerBytes->empty() && text::NarrowToWide(*call.answerBytes).empty()) {
+        !call.answerBytes->empty() && outputAfter.empty()) {
         const auto invalid = FirstInvalidByte(*call.answerBytes);
         warnings.push_back("the answer is not valid code page 936 text at byte " +
                            WithThousands(invalid.value_or(0)) + ", so the output box is empty");

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RecordingLibrary.h"
@@ -13,10 +14,20 @@
 
 namespace tavo::record {
 
-// fieldsBefore holds the text fields as they were just before the press.
+// The members a field can go out as that a styled request carries as empty
+// texts, in the order of the fields; the request is narrow or UTF-16.
+std::vector<const char*> EmptyFieldMembers(std::string_view request);
+std::vector<const char*> EmptyFieldMembers(std::u16string_view request);
+
+// Whether a field's text holds a character that code page 936 cannot
+// represent, so that a member made of it could go out empty.
+[[nodiscard]] bool HoldsUnrepresentable(std::u16string_view text);
+
+// fieldsBefore holds the text fields that hold an unrepresentable character
+// as they were just before the press, outputAfter the output box just after it.
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call);
+                                       const CallRecord& call, const std::u16string& outputAfter);
 
 // The offset of the first byte that does not start a code page 936
 // character; none when all of them are code page 936 text.

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "PressWarnings.h"
 #include "TextConversion.h"
 
 namespace tavo::record {
@@ -32,6 +33,7 @@ void NoteAnswer(CallRecord& record, const Answer& answer, std::optional<std::str
     }
     if (!answer.called()) {
         record.requestBytes.reset();
+        record.emptyMembers.clear();
         record.timeInLibrary = before;
         return;
     }
@@ -45,19 +47,27 @@ paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
                                               const paylib::WideChar* request) {
     const auto before = m_record.timeInLibrary;
     if (request != nullptr) {
-        m_record.requestBytes = text::ToUtf16LeBytes(paylib::AsChar16(request));
+        const std::u16string_view wide = paylib::AsChar16(request);
+        m_record.emptyMembers = EmptyFieldMembers(wide);
+        if (m_keep == CallBytes::Kept) m_record.requestBytes = text::ToUtf16LeBytes(wide);
     }
     const paylib::WideAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
     std::optional<std::string> bytes;
-    if (answer.text != nullptr) bytes = text::ToUtf16LeBytes(paylib::AsChar16(answer.text));
+    if (answer.text != nullptr && m_keep == CallBytes::Kept) {
+        bytes = text::ToUtf16LeBytes(paylib::AsChar16(answer.text));
+    }
     NoteAnswer(m_record, answer, std::move(bytes), before);
     return answer;
 }
 
 paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const char* request) {
     const auto before = m_record.timeInLibrary;
-    if (request != nullptr) m_record.requestBytes = std::string(request);
+    if (request != nullptr) {
+        const std::string_view narrow(request);
+        m_record.emptyMembers = EmptyFieldMembers(narrow);
+        if (m_keep == CallBytes::Kept) m_record.requestBytes = std::string(narrow);
+    }
     const paylib::NarrowAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
     std::optional<std::string> bytes;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "PaymentLibrary.h"
 
@@ -16,10 +17,19 @@ struct CallRecord {
     // leaves no request bytes and no time behind.
     bool called = false;
     std::optional<std::string> requestBytes;  // UTF-16LE or code page 936, no terminating zero
-    std::optional<std::string> answerBytes;   // the same forms; empty when the answer was null
+    // The members of fields that the request carried as empty texts, noted
+    // whether or not its bytes are kept.
+    std::vector<const char*> emptyMembers;
+    std::optional<std::string> answerBytes;  // the same forms; empty when the answer was null
     std::chrono::microseconds timeInLibrary{0};
     std::optional<std::string> fault;  // what happened to the library, in words
 };
+
+// Whether a call's request and UTF-16 answer bytes are kept: only a
+// transcript shows them, and a copy of many megabytes costs about as much as
+// making the text. A narrow answer is always kept: its warning tells where
+// it stops being code page 936 text.
+enum class CallBytes { Kept, Dropped };
 
 class RecordingLibrary final : public paylib::PaymentLibrary {
   public:
@@ -31,9 +41,12 @@ class RecordingLibrary final : public paylib::PaymentLibrary {
     // What the calls since the last take recorded.
     CallRecord take() { return std::exchange(m_record, {}); }
 
+    void keepCallBytes(CallBytes keep) { m_keep = keep; }
+
   private:
     paylib::PaymentLibrary& m_inner;
     CallRecord m_record;
+    CallBytes m_keep = CallBytes::Kept;
 };
 
 }  // namespace tavo::record

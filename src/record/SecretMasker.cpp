@@ -147,6 +147,14 @@ std::u16string SecretMasker::maskWide(std::u16string text) const {
     return text;
 }
 
+bool SecretMasker::occursInWide(std::u16string_view text) const {
+    return std::any_of(m_wide.begin(), m_wide.end(), [text](const auto& pattern) {
+        if (pattern.text.empty()) return false;
+        const std::boyer_moore_horspool_searcher searcher(pattern.text.begin(), pattern.text.end());
+        return std::search(text.begin(), text.end(), searcher) != text.end();
+    });
+}
+
 std::string SecretMasker::maskNarrow(std::string text) const {
     for (const auto& pattern : m_narrow) {
         if (!pattern.text.empty()) text = ReplaceAll(std::move(text), pattern.text, pattern.mask);

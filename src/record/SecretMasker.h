@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavo::record {
@@ -32,6 +33,9 @@ class SecretMasker {
 
     // Any other text.
     [[nodiscard]] std::u16string maskWide(std::u16string text) const;
+    // Whether maskWide would change the text: it spares a caller the copy of
+    // a long text in which no secret occurs.
+    [[nodiscard]] bool occursInWide(std::u16string_view text) const;
     [[nodiscard]] std::string maskNarrow(std::string text) const;  // code page 936
     [[nodiscard]] std::string maskUtf8(const std::string& text) const;
 

@@ -15,10 +15,11 @@ void ShowUnavailable(form::TesterForm& form, const std::string& reasonUtf8) {
 void ShowNoAnswer(form::TesterForm& form) { form.SetDlgItemText(form::id::kOutput, kNoAnswerText); }
 
 void RunUtf16Exchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,
-                      const std::string& styledText) {
+                      std::string styledText) {
     // The request stays alive until the answer has been copied: a library that
     // answers from the argument's storage must not make us read freed memory.
     const std::u16string request = text::NarrowToWide(styledText);
+    std::string().swap(styledText);
     const paylib::WideAnswer answer = library.callWide(entry, paylib::AsWideChars(request.c_str()));
     if (!answer.called()) return ShowUnavailable(form, answer.unavailable);
     if (answer.text == nullptr) return ShowNoAnswer(form);

@@ -12,8 +12,9 @@ namespace tavo::request {
 inline constexpr const char16_t* kNoAnswerText = u"the payment library returned no text.\n";
 
 // Widens the text, calls the UTF-16 entry and shows its answer unchanged.
+// The narrow text is let go once widened.
 void RunUtf16Exchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,
-                      const std::string& styledText);
+                      std::string styledText);
 
 // Calls the narrow entry with the text itself and shows its answer widened.
 void RunNarrowExchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,

@@ -2,8 +2,13 @@
 // transcript, masking, canned answers.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "Options.h"
 #include "RunnerFixture.h"
@@ -245,6 +250,60 @@ TEST_F(Runner, SetsFieldsPayTypeAndSerialMode) {
     EXPECT_NE(second.find("\"payType\" : \"ALIPAY\""), std::string::npos);
 }
 
+// The field's text as a narrow request carries it, read back from the transcript.
+std::string SentOrderTitle(const std::filesystem::path& transcript) {
+    const auto lines = TranscriptLines(transcript);
+    if (lines.empty()) return "(no press)";
+    const std::string request = DecodeBase64(lines.back()["request"].asString());
+    const std::string opening = "\"orderTitle\" : \"";
+    const auto from = request.find(opening);
+    if (from == std::string::npos) return "(no orderTitle)";
+    const auto start = from + opening.size();
+    return request.substr(start, request.find('"', start) - start);
+}
+
+TEST_F(Runner, SetFileReadsWholeFilesOfAnySizeAndRefusesFolders) {
+    // Sizes around the first read step and the size-plus-one read, and one of several steps.
+    for (const std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 300000u}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'a');
+        for (std::size_t at = 0; at < size; at += 7) text[at] = static_cast<char>('0' + at % 10);
+        const auto file = m_folder.write("sized.txt", text);
+        const RunResult result = run({"--show-secrets", "--transcript", transcript().string(),
+                                      "--set-file", "1018=" + file.string(), "customerScanPayA"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(SentOrderTitle(transcript()), text);
+    }
+    const RunResult folder = run({"--set-file", "1018=" + m_folder.path().string(), "getVersion"});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find("--set-file 1018: cannot read \"" + m_folder.path().string() + "\""),
+              std::string::npos)
+        << folder.err;
+}
+
+#ifndef _WIN32
+TEST_F(Runner, SetFileReadsAPipeToItsEndAndRefusesAnEmptyOne) {
+    const std::filesystem::path fifo = m_folder.path() / "fifo";
+    const std::string text(200000, 'p');
+    for (const std::string& written : {text, std::string()}) {
+        SCOPED_TRACE(written.size());
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] { std::ofstream{fifo, std::ios::binary} << written; });
+        const RunResult result = run({"--show-secrets", "--transcript", transcript().string(),
+                                      "--set-file", "1018=" + fifo.string(), "customerScanPayA"});
+        writer.join();
+        if (written.empty()) {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
+        } else {
+            ASSERT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(SentOrderTitle(transcript()), written);
+        }
+    }
+}
+#endif
+
 TEST_F(Runner, AMissingLibraryIsToldOnceAndEachPressShowsWhy) {
     const std::string missing = tavo::text::PathToUtf8(m_folder.path() / "no-such-library");
     const RunResult result = run({"--library", missing, "getVersion", "revokeA"}, false);
@@ -435,6 +494,37 @@ TEST_F(Runner, WarnsOfTextLostInConversion) {
                              ", so the output box is empty";
     EXPECT_EQ(all[1]["warnings"][0], told);
     EXPECT_NE(bad.err.find("warning: " + told), std::string::npos) << bad.err;
+}
+
+TEST_F(Runner, WarnsTheSameWithoutATranscript) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* faultVariable;
+    };
+    const Case kCases[] = {
+        {"a UTF-16 request",
+         {"--set", "1018=\xE4\xB8\x8A\xF0\x9F\x98\x80", "merchantScanPay"},
+         nullptr},
+        {"a narrow request",
+         {"--set", "1018=\xE4\xB8\x8A\xF0\x9F\x98\x80", "merchantScanPaySyncA"},
+         nullptr},
+        {"a narrow answer that is not code page 936",
+         {"orderQueryA"},
+         "TAVORELIX_SIM_FAULT_BAD_TEXT"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.faultVariable != nullptr) SetEnvironment(c.faultVariable, "1");
+        std::vector<std::string> recorded = {"--transcript", transcript().string()};
+        recorded.insert(recorded.end(), c.args.begin(), c.args.end());
+        const RunResult withTranscript = run(recorded);
+        const RunResult without = run(c.args);
+        if (c.faultVariable != nullptr) ClearEnvironment(c.faultVariable);
+        EXPECT_NE(withTranscript.err.find("warning: "), std::string::npos) << withTranscript.err;
+        EXPECT_EQ(without.err, withTranscript.err);
+        EXPECT_EQ(without.status, withTranscript.status);
+    }
 }
 
 TEST_F(Runner, BackToBackPressesOnTheSystemClockNeverShareASerialNumber) {

@@ -30,9 +30,10 @@ TEST_P(HostFrames, DecodeAsTheyWereEncodedAndWaitWhileCutShort) {
     EXPECT_EQ(decoded.consumed, frame.size());
     EXPECT_EQ(decoded.message, GetParam().message);
     for (std::size_t cut = 0; cut < frame.size(); ++cut) {
-        EXPECT_EQ(DecodeFrame(std::string_view(frame).substr(0, cut)).status,
-                  DecodeStatus::NeedMore)
-            << "cut at " << cut;
+        const Decoded cutShort = DecodeFrame(std::string_view(frame).substr(0, cut));
+        EXPECT_EQ(cutShort.status, DecodeStatus::NeedMore) << "cut at " << cut;
+        // Once the header is in, the reader is told how large the frame is.
+        EXPECT_EQ(cutShort.frameBytes, cut < kHeaderBytes ? 0 : frame.size()) << "cut at " << cut;
     }
 }
 
@@ -100,6 +101,19 @@ TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(DecodeFrame(c.bytes).status, DecodeStatus::Malformed);
     }
+}
+
+TEST(HostFrames, ACallFramedFromItsRequestIsTheFrameOfTheCallMessage) {
+    const char16_t wide[] = u"{\u4E2D\xD83D\U0001F600}";
+    const std::string narrow = kEveryByte.substr(1);  // up to the terminating zero
+    EXPECT_EQ(EncodeCallFrame(Entry::merchantScanPay, AsWideChars(wide)),
+              EncodeFrame(CallMessage{Entry::merchantScanPay, WideToBytes(AsWideChars(wide))}));
+    EXPECT_EQ(EncodeCallFrame(Entry::merchantScanPay, static_cast<const WideChar*>(nullptr)),
+              EncodeFrame(CallMessage{Entry::merchantScanPay, std::nullopt}));
+    EXPECT_EQ(EncodeCallFrame(Entry::orderQueryA, narrow.c_str()),
+              EncodeFrame(CallMessage{Entry::orderQueryA, narrow}));
+    EXPECT_EQ(EncodeCallFrame(Entry::getVersionA, static_cast<const char*>(nullptr)),
+              EncodeFrame(CallMessage{Entry::getVersionA, std::nullopt}));
 }
 
 TEST(HostFrames, UnitsTravelLittleEndianUpToTheTerminatingZero) {
