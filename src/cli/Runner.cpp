@@ -107,7 +107,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     if (options.report) {
         report.open(*options.report, std::ios::binary | std::ios::trunc);
         if (!report) {
-            err << kProgram << ": cannot write the report \"" << PathText(*options.report)
+            err << kProgram << ": cannot write the report \"" << text::PathToUtf8(*options.report)
                 << "\"\n";
             return kExitUsage;
         }
