@@ -47,7 +47,7 @@ paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
     if (request != nullptr) {
         m_record.requestBytes = text::ToUtf16LeBytes(paylib::AsChar16(request));
     }
-    const paylib::WideAnswer answer =
+    paylib::WideAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
     std::optional<std::string> bytes;
     if (answer.text != nullptr) bytes = text::ToUtf16LeBytes(paylib::AsChar16(answer.text));
@@ -58,7 +58,7 @@ paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
 paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const char* request) {
     const auto before = m_record.timeInLibrary;
     if (request != nullptr) m_record.requestBytes = std::string(request);
-    const paylib::NarrowAnswer answer =
+    paylib::NarrowAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
     std::optional<std::string> bytes;
     if (answer.text != nullptr) bytes = std::string(answer.text);
