@@ -136,6 +136,8 @@ CMenu* CWnd::GetSystemMenu(BOOL /*revert*/) {
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
+    // The message answers with the previous icon in its LRESULT, as the Windows API has it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<HICON>(
         SendMessageW(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }

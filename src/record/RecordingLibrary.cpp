@@ -51,7 +51,7 @@ paylib::WideAnswer RecordingLibrary::callWide(paylib::Entry entry,
         m_record.emptyMembers = EmptyFieldMembers(wide);
         if (m_keep == CallBytes::Kept) m_record.requestBytes = text::ToUtf16LeBytes(wide);
     }
-    const paylib::WideAnswer answer =
+    paylib::WideAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callWide(entry, request); });
     std::optional<std::string> bytes;
     if (answer.text != nullptr && m_keep == CallBytes::Kept) {
@@ -68,7 +68,7 @@ paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const cha
         m_record.emptyMembers = EmptyFieldMembers(narrow);
         if (m_keep == CallBytes::Kept) m_record.requestBytes = std::string(narrow);
     }
-    const paylib::NarrowAnswer answer =
+    paylib::NarrowAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
     std::optional<std::string> bytes;
     if (answer.text != nullptr) bytes = std::string(answer.text);

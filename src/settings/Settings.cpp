@@ -179,6 +179,8 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
 
 }  // namespace
 
+// FIXME: split by what it reads; it has grown past one screen.
+// NOLINTNEXTLINE(readability-function-size)
 void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
                       Settings& settings, std::vector<std::string>& problems) {
     const Structure structure = ScanStructure(text);
@@ -328,7 +330,7 @@ namespace {
 std::filesystem::path BesideOrInstalled(const std::filesystem::path& programFolder,
                                         const std::filesystem::path& installedFolder,
                                         const std::filesystem::path& name) {
-    const std::filesystem::path beside = programFolder / name;
+    std::filesystem::path beside = programFolder / name;
     std::error_code error;
     if (installedFolder.empty() || std::filesystem::exists(beside, error)) return beside;
     return (programFolder / installedFolder / name).lexically_normal();

@@ -102,7 +102,7 @@ TEST_F(Runner, TheWorkedExampleIsTheSameInTheLibrarysHostAndInTheConsole) {
         }
         std::filesystem::remove(transcript());
     }
-    const auto timeless = [](std::string text) {
+    const auto timeless = [](const std::string& text) {
         return std::regex_replace(
             text, std::regex("\"(createTime|payTime|time|platformOrderNo)\" : \"[^\"]*\""), "");
     };

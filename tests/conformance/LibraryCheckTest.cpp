@@ -10,6 +10,7 @@
 #include "LibraryCheck.h"
 #include "RunnerFixture.h"
 #include "Sha256.h"
+#include "SystemText.h"
 
 // windows.h after the project's headers, whose names its macros would take.
 #if defined(_WIN32)
@@ -23,7 +24,7 @@ Json::Value ReadJson(const std::filesystem::path& path) {
     Json::Value value;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    EXPECT_TRUE(Json::Reader().parse(ReadFileBytes(path), value)) << PathUtf8(path);
+    EXPECT_TRUE(Json::Reader().parse(ReadFileBytes(path), value)) << tavo::text::PathToUtf8(path);
 #pragma GCC diagnostic pop
     return value;
 }
@@ -51,15 +52,19 @@ class LibraryCheck : public Runner {
         const auto at = config.find(delay);
         EXPECT_NE(at, std::string::npos);
         if (at != std::string::npos) config.replace(at, delay.size(), "\"customerPayDelayMs\": 10");
-        SetEnvironment("TAVORELIX_SIM_CONFIG", PathUtf8(m_folder.write("simulator.json", config)));
+        SetEnvironment("TAVORELIX_SIM_CONFIG",
+                       tavo::text::PathToUtf8(m_folder.write("simulator.json", config)));
     }
     ~LibraryCheck() override { ClearEnvironment("TAVORELIX_SIM_CONFIG"); }
 
     RunResult check(const std::string& library, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {
-            "--check-library", "--library",        BuildTreePath(library).string(),
-            "--report",        PathUtf8(report()), "--junit",
-            PathUtf8(junit())};
+        std::vector<std::string> args = {"--check-library",
+                                         "--library",
+                                         BuildTreePath(library).string(),
+                                         "--report",
+                                         tavo::text::PathToUtf8(report()),
+                                         "--junit",
+                                         tavo::text::PathToUtf8(junit())};
         args.insert(args.end(), more.begin(), more.end());
         return run(args, false);
     }
@@ -218,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
-    const std::string missing = PathUtf8(m_folder.path() / "no-such-library.so");
+    const std::string missing = tavo::text::PathToUtf8(m_folder.path() / "no-such-library.so");
     for (const char* isolation : {"process", "none"}) {
         SCOPED_TRACE(isolation);
         const RunResult result = check(missing, {"--isolation", isolation});
@@ -235,8 +240,9 @@ TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
 }
 
 TEST_F(LibraryCheck, UsesThePresetsAndRecordsItsPressesInTheTranscript) {
-    const RunResult result = check(
-        TAVO_STANDIN_LIBRARY, {"--set", "orderTitle=cert", "--transcript", PathUtf8(transcript())});
+    const RunResult result =
+        check(TAVO_STANDIN_LIBRARY,
+              {"--set", "orderTitle=cert", "--transcript", tavo::text::PathToUtf8(transcript())});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<Json::Value> lines = TranscriptLines(transcript());
     ASSERT_EQ(lines.size(), 15u);
@@ -265,7 +271,8 @@ TEST_F(LibraryCheck, WrongUsageExitsTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }
-    const RunResult unwritable = run({"--check-library", "--report", PathUtf8(m_folder.path())});
+    const RunResult unwritable =
+        run({"--check-library", "--report", tavo::text::PathToUtf8(m_folder.path())});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("cannot write the report"), std::string::npos);
 }

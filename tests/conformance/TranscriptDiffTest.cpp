@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "RunnerFixture.h"
+#include "SystemText.h"
 #include "TranscriptDiff.h"
 
 namespace tavo::test_support {
@@ -117,13 +118,13 @@ TEST(TranscriptDiff, SecretsAreMaskedInTheirMembersAndWhereverElseTheyAppear) {
 class TranscriptDiffRuns : public Runner {};
 
 TEST_F(TranscriptDiffRuns, TwoRunsOfOneScenarioWithDifferentAnswersDiffer) {
-    const std::string scenario = PathUtf8(m_folder.write("pay.json", R"({
+    const std::string scenario = tavo::text::PathToUtf8(m_folder.write("pay.json", R"({
         "steps": [
           { "name": "pay", "press": "merchantScanPaySyncA", "capture": { "1008": "platformOrderNo" } },
           { "name": "query", "press": "orderQueryA" }
         ] })"));
-    const std::string a = PathUtf8(m_folder.path() / "a.jsonl");
-    const std::string b = PathUtf8(m_folder.path() / "b.jsonl");
+    const std::string a = tavo::text::PathToUtf8(m_folder.path() / "a.jsonl");
+    const std::string b = tavo::text::PathToUtf8(m_folder.path() / "b.jsonl");
     ASSERT_EQ(run({"--scenario", scenario, "--set", "orderAmount=100", "--set", "paymentAmount=100",
                    "--show-secrets", "--transcript", a})
                   .status,
@@ -156,9 +157,10 @@ TEST_F(TranscriptDiffRuns, TwoRunsOfOneScenarioWithDifferentAnswersDiffer) {
 }
 
 TEST_F(TranscriptDiffRuns, WrongUsageOrAFileThatIsNoTranscriptExitsTwo) {
-    const std::string good = PathUtf8(m_folder.write("good.jsonl", "{\"command\":\"revoke\"}\n"));
+    const std::string good =
+        tavo::text::PathToUtf8(m_folder.write("good.jsonl", "{\"command\":\"revoke\"}\n"));
     const std::string bad =
-        PathUtf8(m_folder.write("bad.jsonl", "{\"command\":\"revoke\"}\nnope\n"));
+        tavo::text::PathToUtf8(m_folder.write("bad.jsonl", "{\"command\":\"revoke\"}\nnope\n"));
     const struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -169,7 +171,8 @@ TEST_F(TranscriptDiffRuns, WrongUsageOrAFileThatIsNoTranscriptExitsTwo) {
         {{"--ignore", "time", "getVersion"}, "--ignore needs --diff"},
         {{"--diff", good, good, "--ignore="}, "--ignore wants a member name"},
         {{"--diff", good, bad}, "bad.jsonl:2: not a transcript line"},
-        {{"--diff", good, PathUtf8(m_folder.path() / "none.jsonl")}, "none.jsonl: cannot be read"},
+        {{"--diff", good, tavo::text::PathToUtf8(m_folder.path() / "none.jsonl")},
+         "none.jsonl: cannot be read"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.says);

@@ -11,8 +11,8 @@
 
 namespace tavo::test_support {
 
-inline settings::SettingsSources SourcesIn(const TemporaryFolder& folder,
-                                           std::map<std::string, std::string> environment = {}) {
+inline settings::SettingsSources SourcesIn(
+    const TemporaryFolder& folder, const std::map<std::string, std::string>& environment = {}) {
     settings::SettingsSources sources;
     sources.installedFile = folder.path() / "bin" / "tavoRelixTester.json";
     sources.userFile = folder.path() / "config" / "settings.json";

@@ -15,7 +15,6 @@
 namespace {
 
 using namespace tavo;
-using framework::ControlClass;
 using framework::DialogItemTemplate;
 using framework::ItemKind;
 
