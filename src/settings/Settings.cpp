@@ -179,17 +179,13 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
 
 }  // namespace
 
-// FIXME: split by what it reads; it has grown past one screen.
-// NOLINTNEXTLINE(readability-function-size)
-void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
-                      Settings& settings, std::vector<std::string>& problems) {
-    const Structure structure = ScanStructure(text);
-    if (structure.tooDeepAt) {
-        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(*structure.tooDeepAt)) +
-                           "nested more than " + std::to_string(kMaxDepth) + " levels deep");
-        return;
-    }
+namespace {
 
+// The settings file's one JSON object, or nothing with the problem told: the
+// first parse error with its line, text after the object, or another value.
+std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path,
+                                               const std::string& text,
+                                               std::vector<std::string>& problems) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     // The classic reader reports each error with its offset, from which the line is told.
@@ -202,7 +198,7 @@ void ReadSettingsText(const std::filesystem::path& path, const std::string& text
     } catch (const std::exception& failure) {
         // The reader throws where it gives up (its own nesting limit, say).
         problems.push_back(path.string() + ": not valid JSON (" + failure.what() + ")");
-        return;
+        return std::nullopt;
     }
     if (!parsed) {
         // The first error is the one to fix; later ones mostly follow from it.
@@ -210,7 +206,7 @@ void ReadSettingsText(const std::filesystem::path& path, const std::string& text
         problems.push_back(errors.empty() ? path.string() + ": not valid JSON"
                                           : Where(path, text, errors.front().offset_start) +
                                                 errors.front().message);
-        return;
+        return std::nullopt;
     }
     // The classic reader stops after the first value; the rest must be blank.
     const auto rest =
@@ -218,61 +214,79 @@ void ReadSettingsText(const std::filesystem::path& path, const std::string& text
     if (rest != std::string::npos) {
         problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(rest)) +
                            "text after the settings object");
-        return;
+        return std::nullopt;
     }
     if (!root.isObject()) {
         problems.push_back(path.string() + ": the settings must be a JSON object");
+        return std::nullopt;
+    }
+    return root;
+}
+
+// One member of the settings object into settings, or its problem told.
+void ReadSetting(const std::filesystem::path& path, const std::string& text, const std::string& key,
+                 const Json::Value& value, Settings& settings, std::vector<std::string>& problems) {
+    if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
+        key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey &&
+        key != kProfilesKey) {
+        problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" + key +
+                           "\"");
         return;
     }
-    TellDuplicateNames(path, text, structure, problems);
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const std::string key = it.name();
-        const Json::Value& value = *it;
-        if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
-            key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey &&
-            key != kProfilesKey) {
-            problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" +
-                               key + "\"");
-            continue;
-        }
-        if (key == kProfilesKey) {
-            ReadProfiles(path, text, value, settings, problems);
-            continue;
-        }
-        if (key == kCallTimeoutKey) {
-            if (!value.isInt64() || value.asInt64() < 0 ||
-                value.asInt64() > kMaxCallTimeoutSeconds) {
-                problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" +
-                                   key + "\" must be a whole number of seconds from 0 to " +
-                                   std::to_string(kMaxCallTimeoutSeconds));
-            } else {
-                settings.callTimeoutSeconds = static_cast<int>(value.asInt64());
-            }
-            continue;
-        }
-        if (!value.isString()) {
+    if (key == kProfilesKey) {
+        ReadProfiles(path, text, value, settings, problems);
+        return;
+    }
+    if (key == kCallTimeoutKey) {
+        if (!value.isInt64() || value.asInt64() < 0 || value.asInt64() > kMaxCallTimeoutSeconds) {
             problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
-                               "\" must be a string");
-            continue;
-        }
-        if (key == kIsolationKey) {
-            if (auto isolation = ParseIsolation(value.asString())) {
-                settings.isolation = isolation;
-            } else {
-                problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" +
-                                   key + "\" must be \"process\" or \"none\"");
-            }
-        } else if (key == kPaymentCodeKey) {
-            settings.paymentCode = value.asString();
-        } else if (key == kDevKeyKey) {
-            settings.devKey = value.asString();
-        } else if (key == kTranscriptKey) {
-            settings.transcript = (path.parent_path() / value.asString()).lexically_normal();
+                               "\" must be a whole number of seconds from 0 to " +
+                               std::to_string(kMaxCallTimeoutSeconds));
         } else {
-            // A relative library path is taken from the settings file's folder,
-            // never from wherever the console happens to be started.
-            settings.library = (path.parent_path() / value.asString()).lexically_normal();
+            settings.callTimeoutSeconds = static_cast<int>(value.asInt64());
         }
+        return;
+    }
+    if (!value.isString()) {
+        problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
+                           "\" must be a string");
+        return;
+    }
+    if (key == kIsolationKey) {
+        if (auto isolation = ParseIsolation(value.asString())) {
+            settings.isolation = isolation;
+        } else {
+            problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
+                               "\" must be \"process\" or \"none\"");
+        }
+    } else if (key == kPaymentCodeKey) {
+        settings.paymentCode = value.asString();
+    } else if (key == kDevKeyKey) {
+        settings.devKey = value.asString();
+    } else if (key == kTranscriptKey) {
+        settings.transcript = (path.parent_path() / value.asString()).lexically_normal();
+    } else {
+        // A relative library path is taken from the settings file's folder,
+        // never from wherever the console happens to be started.
+        settings.library = (path.parent_path() / value.asString()).lexically_normal();
+    }
+}
+
+}  // namespace
+
+void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
+                      Settings& settings, std::vector<std::string>& problems) {
+    const Structure structure = ScanStructure(text);
+    if (structure.tooDeepAt) {
+        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(*structure.tooDeepAt)) +
+                           "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        return;
+    }
+    const std::optional<Json::Value> root = ParseSettingsObject(path, text, problems);
+    if (!root) return;
+    TellDuplicateNames(path, text, structure, problems);
+    for (auto it = root->begin(); it != root->end(); ++it) {
+        ReadSetting(path, text, it.name(), *it, settings, problems);
     }
 }
 
