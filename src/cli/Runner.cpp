@@ -57,6 +57,42 @@ int RunScenarios(const Plan& plan, Console& console, const form::InitialFieldTex
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
 
+// The files a run writes as it goes, opened before anything is pressed so
+// that a path that cannot be written is a usage error, not a lost report.
+struct OutputFiles {
+    record::TranscriptFile transcript;
+    std::ofstream junit;
+    std::ofstream report;
+};
+
+[[nodiscard]] bool OpenOutputFiles(const Options& options, const startup::StartupSettings& atStart,
+                                   OutputFiles& files, std::ostream& err) {
+    if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {
+        if (files.transcript.open(*path) == record::TranscriptFile::Opened::No) {
+            err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path)
+                << "\"\n";
+            return false;
+        }
+    }
+    if (options.junit) {
+        files.junit.open(*options.junit, std::ios::binary | std::ios::trunc);
+        if (!files.junit) {
+            err << kProgram << ": cannot write the JUnit report \""
+                << text::PathToUtf8(*options.junit) << "\"\n";
+            return false;
+        }
+    }
+    if (options.report) {
+        files.report.open(*options.report, std::ios::binary | std::ios::trunc);
+        if (!files.report) {
+            err << kProgram << ": cannot write the report \"" << text::PathToUtf8(*options.report)
+                << "\"\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
@@ -86,32 +122,11 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         return kExitUsage;
     }
 
-    record::TranscriptFile transcript;
-    if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {
-        if (transcript.open(*path) == record::TranscriptFile::Opened::No) {
-            err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path)
-                << "\"\n";
-            return kExitUsage;
-        }
-    }
-    std::ofstream junit;
-    if (options.junit) {
-        junit.open(*options.junit, std::ios::binary | std::ios::trunc);
-        if (!junit) {
-            err << kProgram << ": cannot write the JUnit report \""
-                << text::PathToUtf8(*options.junit) << "\"\n";
-            return kExitUsage;
-        }
-    }
-    std::ofstream report;
-    if (options.report) {
-        report.open(*options.report, std::ios::binary | std::ios::trunc);
-        if (!report) {
-            err << kProgram << ": cannot write the report \"" << text::PathToUtf8(*options.report)
-                << "\"\n";
-            return kExitUsage;
-        }
-    }
+    OutputFiles files;
+    if (!OpenOutputFiles(options, atStart, files, err)) return kExitUsage;
+    record::TranscriptFile& transcript = files.transcript;
+    std::ofstream& junit = files.junit;
+    std::ofstream& report = files.report;
     if (options.checkLibrary) {
         return RunLibraryCheck(options, atStart, transcript, report, junit, out, err);
     }

@@ -216,7 +216,7 @@ void ProbingLibrary::judgePrevious() {
 }
 
 const paylib::ProbeReply& ProbingLibrary::call(paylib::Entry entry,
-                                               std::optional<std::string> request) {
+                                               const std::optional<std::string>& request) {
     judgePrevious();
     m_reply = m_target.probe(entry, request);
     m_returned = std::chrono::steady_clock::now();
@@ -227,7 +227,7 @@ const paylib::ProbeReply& ProbingLibrary::call(paylib::Entry entry,
 paylib::WideAnswer ProbingLibrary::callWide(paylib::Entry entry, const paylib::WideChar* request) {
     std::optional<std::string> bytes;
     if (request != nullptr) bytes = paylib::host::WideToBytes(request);
-    const paylib::ProbeReply& reply = call(entry, std::move(bytes));
+    const paylib::ProbeReply& reply = call(entry, bytes);
     paylib::WideAnswer answer;
     if (!reply.fault.empty()) {
         answer.fault = reply.fault;
@@ -244,7 +244,7 @@ paylib::WideAnswer ProbingLibrary::callWide(paylib::Entry entry, const paylib::W
 paylib::NarrowAnswer ProbingLibrary::callNarrow(paylib::Entry entry, const char* request) {
     std::optional<std::string> bytes;
     if (request != nullptr) bytes = std::string(request);
-    const paylib::ProbeReply& reply = call(entry, std::move(bytes));
+    const paylib::ProbeReply& reply = call(entry, bytes);
     paylib::NarrowAnswer answer;
     if (!reply.fault.empty()) {
         answer.fault = reply.fault;

@@ -90,7 +90,7 @@ class ProbingLibrary final : public paylib::PaymentLibrary {
 
   private:
     void judgePrevious();
-    const paylib::ProbeReply& call(paylib::Entry entry, std::optional<std::string> request);
+    const paylib::ProbeReply& call(paylib::Entry entry, const std::optional<std::string>& request);
 
     ProbeTarget& m_target;
     std::optional<paylib::Entry> m_previous;
