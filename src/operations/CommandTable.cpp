@@ -44,10 +44,15 @@ constexpr std::array<CommandInfo, 15> kCommands{{
     Command(id::kRevokeSyncA, Entry::revokeSyncA, &TesterCommands::revokeSyncA),
 }};
 
+// Each command's button on the form shows the entry's name. Matched by
+// value rather than through a found pointer: the sanitizer build's compiler
+// does not take a pointer test as a constant.
 static_assert(std::all_of(kCommands.begin(), kCommands.end(), [](const CommandInfo& command) {
-    const form::ControlInfo* button = form::FindControl(command.buttonId);
-    return button != nullptr && button->kind == form::ControlKind::PushButton &&
-           SameText(button->caption, command.caption);
+    const auto controls = form::FormControls();
+    return std::any_of(controls.begin(), controls.end(), [&](const form::ControlInfo& button) {
+        return button.id == command.buttonId && button.kind == form::ControlKind::PushButton &&
+               SameText(button.caption, command.caption);
+    });
 }));
 
 }  // namespace
