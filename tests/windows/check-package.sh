@@ -13,10 +13,11 @@ top=tavoRelixTester-$version-$arch
 zip=$work/$top.zip
 [ -f "$zip" ] || { echo "FAIL: no $zip" >&2; exit 1; }
 actual=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-# Every file of docs/ comes along, since the README may link to any of them.
+# Every file of docs/ comes along, since the README may link to any of them;
+# the manual pages are the Debian package's and no use on Windows.
 expected=$( (printf '%s\n' README.md THIRD-PARTY-NOTICES.txt bin/tavoRelix.dll bin/tavoRelixCli.exe \
   bin/tavoRelixHost.exe bin/tavoRelixSimulator.json bin/tavoRelixTester.exe bin/tavoRelixTester.json
-  cd "$source" && find docs -type f) |
+  cd "$source" && find docs -path docs/man -prune -o -type f -print) |
   sed "s|^|$top/|" | sort)
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: the zip holds:" >&2
