@@ -224,17 +224,28 @@ const paylib::ProbeReply& ProbingLibrary::call(paylib::Entry entry,
     return m_reply;
 }
 
+// A fault or an unavailable entry, told in either width's answer; true when
+// the reply may carry a text for the caller to keep.
+template <typename Answer>
+bool NoteWithoutText(paylib::Entry entry, const paylib::ProbeReply& reply, Answer& answer) {
+    if (!reply.fault.empty()) {
+        answer.fault = reply.fault;
+        answer.unavailable = paylib::FaultLine(entry, reply.fault, reply.ran);
+        return false;
+    }
+    if (reply.answer.kind == AnswerKind::Unavailable) {
+        answer.unavailable = reply.answer.bytes;
+        return false;
+    }
+    return true;
+}
+
 paylib::WideAnswer ProbingLibrary::callWide(paylib::Entry entry, const paylib::WideChar* request) {
     std::optional<std::string> bytes;
     if (request != nullptr) bytes = paylib::host::WideToBytes(request);
     const paylib::ProbeReply& reply = call(entry, bytes);
     paylib::WideAnswer answer;
-    if (!reply.fault.empty()) {
-        answer.fault = reply.fault;
-        answer.unavailable = paylib::FaultLine(entry, reply.fault, reply.ran);
-    } else if (reply.answer.kind == AnswerKind::Unavailable) {
-        answer.unavailable = reply.answer.bytes;
-    } else if (reply.answer.kind == AnswerKind::Text) {
+    if (NoteWithoutText(entry, reply, answer) && reply.answer.kind == AnswerKind::Text) {
         m_wideAnswer = text::FromUtf16LeBytes(reply.answer.bytes);
         answer.text = paylib::AsWideChars(m_wideAnswer.c_str());
     }
@@ -246,12 +257,7 @@ paylib::NarrowAnswer ProbingLibrary::callNarrow(paylib::Entry entry, const char*
     if (request != nullptr) bytes = std::string(request);
     const paylib::ProbeReply& reply = call(entry, bytes);
     paylib::NarrowAnswer answer;
-    if (!reply.fault.empty()) {
-        answer.fault = reply.fault;
-        answer.unavailable = paylib::FaultLine(entry, reply.fault, reply.ran);
-    } else if (reply.answer.kind == AnswerKind::Unavailable) {
-        answer.unavailable = reply.answer.bytes;
-    } else if (reply.answer.kind == AnswerKind::Text) {
+    if (NoteWithoutText(entry, reply, answer) && reply.answer.kind == AnswerKind::Text) {
         m_narrowAnswer = reply.answer.bytes;
         answer.text = m_narrowAnswer.c_str();
     }
