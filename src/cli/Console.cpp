@@ -1,10 +1,31 @@
 // Pressing on the in-memory form.
 #include "Console.h"
 
+#include <algorithm>
+
 #include "ControlIds.h"
 #include "TextConversion.h"
 
 namespace tavo::cli {
+
+namespace {
+
+// Writes the text as UTF-8 piece by piece, so that a long answer is never
+// held a second time, whole, in another form. No piece ends between the two
+// halves of a surrogate pair, so the bytes are those of the whole text.
+void WriteUtf8(std::ostream& out, std::u16string_view text) {
+    constexpr std::size_t kPieceUnits = 64 * 1024;
+    std::string piece;
+    while (!text.empty()) {
+        std::size_t units = std::min(kPieceUnits, text.size());
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) ++units;
+        text::Utf16ToUtf8(text.substr(0, units), piece);
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        text.remove_prefix(units);
+    }
+}
+
+}  // namespace
 
 Console::Console(paylib::PaymentLibrary& library, request::Clock& clock,
                  record::SecretDisplay display, record::TranscriptFile& transcript,
@@ -20,21 +41,40 @@ Console::~Console() = default;
 
 void Console::start(const form::InitialFieldTexts& initialTexts,
                     std::initializer_list<const FormPresets*> presets) {
-    m_commands.reset();
-    m_form = std::make_unique<form::MemoryForm>();
-    form::InitialiseForm(*m_form, initialTexts);
+    resetForm(initialTexts);
     for (const FormPresets* preset : presets) {
         if (preset == nullptr) continue;
         apply(preset->fields);
-        if (preset->payType) {
-            m_form->CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType,
-                                     *preset->payType);
-        }
-        if (preset->autoSerialNumber) {
-            m_form->CheckDlgButton(form::id::kAutoSerialNumber,
-                                   *preset->autoSerialNumber ? form::kChecked : form::kUnchecked);
-        }
+        applyChoices(*preset);
     }
+    connectCommands();
+}
+
+void Console::start(const form::InitialFieldTexts& initialTexts, FormPresets&& presets) {
+    resetForm(initialTexts);
+    for (FieldText& field : presets.fields)
+        m_form->MoveDlgItemText(field.id, std::move(field.text));
+    applyChoices(presets);
+    connectCommands();
+}
+
+void Console::resetForm(const form::InitialFieldTexts& initialTexts) {
+    m_commands.reset();
+    m_form = std::make_unique<form::MemoryForm>();
+    form::InitialiseForm(*m_form, initialTexts);
+}
+
+void Console::applyChoices(const FormPresets& presets) {
+    if (presets.payType) {
+        m_form->CheckRadioButton(form::id::kFirstPayType, form::id::kLastPayType, *presets.payType);
+    }
+    if (presets.autoSerialNumber) {
+        m_form->CheckDlgButton(form::id::kAutoSerialNumber,
+                               *presets.autoSerialNumber ? form::kChecked : form::kUnchecked);
+    }
+}
+
+void Console::connectCommands() {
     m_form->setMessageBoxObserver([this](const std::u16string& text) {
         m_err << "message box: " << text::Utf16ToUtf8(masker().maskWide(text)) << "\n";
     });
@@ -73,10 +113,11 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
     }
     // A long answer is copied for masking only when a secret occurs in it.
     if (record.masker.occursInWide(record.answerText)) {
-        m_out << text::Utf16ToUtf8(record.masker.maskWide(record.answerText)) << "\n";
+        WriteUtf8(m_out, record.masker.maskWide(record.answerText));
     } else {
-        m_out << text::Utf16ToUtf8(record.answerText) << "\n";
+        WriteUtf8(m_out, record.answerText);
     }
+    m_out << "\n";
     m_out.flush();
     if (warnings == WarningsTo::StandardError) {
         for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";

@@ -27,6 +27,9 @@ class Console {
     // A fresh form in its initial state, then each preset in order.
     void start(const form::InitialFieldTexts& initialTexts,
                std::initializer_list<const FormPresets*> presets);
+    // The same with one preset that is used up: its texts, which can be
+    // many megabytes, move into the form rather than being copied.
+    void start(const form::InitialFieldTexts& initialTexts, FormPresets&& presets);
     void apply(const std::vector<FieldText>& fields);
 
     [[nodiscard]] form::MemoryForm& form() { return *m_form; }
@@ -42,6 +45,10 @@ class Console {
     [[nodiscard]] bool libraryFaulted() const { return m_libraryFaulted; }
 
   private:
+    void resetForm(const form::InitialFieldTexts& initialTexts);
+    void applyChoices(const FormPresets& presets);
+    void connectCommands();
+
     record::PressRecorder m_recorder;
     request::Clock& m_clock;
     record::SecretDisplay m_display;

@@ -151,7 +151,9 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     if (!plan.scenarios.empty()) {
         status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
     } else {
-        console.start(atStart.initialTexts, {&options.presets});
+        // Pressed once, so the presets are used up; a long --set-file text
+        // then lives in the form alone.
+        console.start(atStart.initialTexts, std::move(plan.options.presets));
         for (const operations::CommandInfo* command : options.commands) {
             (void)console.press(*command, std::nullopt, WarningsTo::StandardError);
         }

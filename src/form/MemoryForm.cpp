@@ -19,10 +19,23 @@ std::u16string MemoryForm::GetDlgItemText(int id) const {
     return it == m_texts.end() ? std::u16string() : it->second;
 }
 
+std::u16string_view MemoryForm::ViewDlgItemText(int id, std::u16string& /*storage*/) const {
+    const auto it = m_texts.find(id);
+    return it == m_texts.end() ? std::u16string_view() : std::u16string_view(it->second);
+}
+
 void MemoryForm::SetDlgItemText(int id, const std::u16string& text) {
     const auto it = m_texts.find(id);
     if (it == m_texts.end()) return;
     it->second = text.substr(0, text.find(u'\0'));
+}
+
+void MemoryForm::MoveDlgItemText(int id, std::u16string&& text) {
+    const auto it = m_texts.find(id);
+    if (it == m_texts.end()) return;
+    const std::size_t zero = text.find(u'\0');
+    if (zero != std::u16string::npos) text.resize(zero);
+    it->second = std::move(text);
 }
 
 void MemoryForm::SetDlgItemTextA(int id, const std::string& text) {

@@ -17,7 +17,11 @@ class MemoryForm final : public TesterForm {
     MemoryForm();
 
     [[nodiscard]] std::u16string GetDlgItemText(int id) const override;
+    // Lends the form's own text; storage is left alone.
+    [[nodiscard]] std::u16string_view ViewDlgItemText(int id,
+                                                      std::u16string& storage) const override;
     void SetDlgItemText(int id, const std::u16string& text) override;
+    void MoveDlgItemText(int id, std::u16string&& text) override;
     void SetDlgItemTextA(int id, const std::string& text) override;
     [[nodiscard]] unsigned IsDlgButtonChecked(int id) const override;
     [[nodiscard]] int GetCheckedRadioButton(int firstId, int lastId) const override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tavo::form {
 
@@ -20,8 +21,19 @@ class TesterForm {
     // The control's whole text (multi-line breaks as CR LF); empty for an id
     // that names no control.
     [[nodiscard]] virtual std::u16string GetDlgItemText(int id) const = 0;
+    // The same text for reading in place, valid until the form next changes;
+    // storage keeps it where the form has no text of its own to lend. A field
+    // can hold many megabytes, and reading it need not copy them.
+    [[nodiscard]] virtual std::u16string_view ViewDlgItemText(int id,
+                                                              std::u16string& storage) const {
+        storage = GetDlgItemText(id);
+        return storage;
+    }
     // Replaces the control's text with the text before its first zero code unit.
     virtual void SetDlgItemText(int id, const std::u16string& text) = 0;
+    // The same, handing over the text's storage where the form can keep it:
+    // an answer can be many megabytes.
+    virtual void MoveDlgItemText(int id, std::u16string&& text) { SetDlgItemText(id, text); }
     // Replaces the control's text with narrow text decoded in code page 936.
     virtual void SetDlgItemTextA(int id, const std::string& text) = 0;
     [[nodiscard]] virtual unsigned IsDlgButtonChecked(int id) const = 0;

@@ -14,11 +14,13 @@ using paylib::Entry;
 namespace id = form::id;
 namespace key = request::key;
 
-void TesterCommands::send(Entry entry, Json::Value document) {
-    // The document is let go once written: with a long field it is as large
-    // as the text, and the exchange makes more copies of its own.
+void TesterCommands::send(Entry entry, Json::Value document, request::LongTexts& longTexts) {
+    // The document and the texts it refers to are let go once written: with a
+    // long field they are as large as the text, and the exchange makes more
+    // copies of its own.
     std::string styledText = request::ToStyledString(document);
     document = Json::Value();
+    longTexts = request::LongTexts();
     if (paylib::InfoOf(entry).width == paylib::TextWidth::Utf16) {
         request::RunUtf16Exchange(m_form, m_library, entry, std::move(styledText));
     } else {
@@ -27,47 +29,55 @@ void TesterCommands::send(Entry entry, Json::Value document) {
 }
 
 void TesterCommands::scanPayment(PaymentKind kind, Entry entry) {
+    // Declared first, so that it outlives the document that refers to it.
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, m_form);
-    request::StoreField(document, key::kPaymentAmount, m_form, id::kPaymentAmount);
-    request::StoreField(document, key::kOrderAmount, m_form, id::kOrderAmount);
+    request::StoreCommonMembers(document, m_form, longTexts);
+    request::StoreField(document, key::kPaymentAmount, m_form, id::kPaymentAmount, longTexts);
+    request::StoreField(document, key::kOrderAmount, m_form, id::kOrderAmount, longTexts);
     if (kind == PaymentKind::MerchantScan) {
-        request::StoreField(document, key::kPaymentCode, m_form, id::kPaymentCode);
+        request::StoreField(document, key::kPaymentCode, m_form, id::kPaymentCode, longTexts);
     }
     request::StorePayType(document, m_form);
-    request::StoreField(document, key::kOrderTitle, m_form, id::kOrderTitle);
-    request::StoreField(document, key::kUserOrderNo, m_form, id::kUserOrderNo);
-    request::StoreField(document, key::kDiscountComment, m_form, id::kDiscountComment);
-    request::StoreField(document, key::kAttachment, m_form, id::kAttachment);
+    request::StoreField(document, key::kOrderTitle, m_form, id::kOrderTitle, longTexts);
+    request::StoreField(document, key::kUserOrderNo, m_form, id::kUserOrderNo, longTexts);
+    request::StoreField(document, key::kDiscountComment, m_form, id::kDiscountComment, longTexts);
+    request::StoreField(document, key::kAttachment, m_form, id::kAttachment, longTexts);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, std::move(document));
+    send(entry, std::move(document), longTexts);
 }
 
 void TesterCommands::orderQueryRequest(Entry entry) {
-    const std::string queryCondition = request::ReadFieldNarrow(m_form, id::kPlatformOrderNo);
+    std::string queryCondition = request::ReadFieldNarrow(m_form, id::kPlatformOrderNo);
+    // Declared first, so that it outlives the document that refers to it.
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, m_form);
-    document[key::kQueryCond] = Json::Value(queryCondition);
+    request::StoreCommonMembers(document, m_form, longTexts);
+    document[key::kQueryCond] = longTexts.value(std::move(queryCondition));
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, std::move(document));
+    send(entry, std::move(document), longTexts);
 }
 
 void TesterCommands::refundRequest(Entry entry) {
-    const std::string platformOrderNo = request::ReadFieldNarrow(m_form, id::kPlatformOrderNo);
+    std::string platformOrderNo = request::ReadFieldNarrow(m_form, id::kPlatformOrderNo);
+    // Declared first, so that it outlives the document that refers to it.
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, m_form);
-    document[key::kPlatformOrderNo] = Json::Value(platformOrderNo);
-    request::StoreField(document, key::kAmount, m_form, id::kPaymentAmount);
+    request::StoreCommonMembers(document, m_form, longTexts);
+    document[key::kPlatformOrderNo] = longTexts.value(std::move(platformOrderNo));
+    request::StoreField(document, key::kAmount, m_form, id::kPaymentAmount, longTexts);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, std::move(document));
+    send(entry, std::move(document), longTexts);
 }
 
 void TesterCommands::revokeRequest(Entry entry) {
+    // Declared first, so that it outlives the document that refers to it.
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, m_form);
-    request::StoreField(document, key::kMerchantTSN, m_form, id::kRevokeMerchantOrderNo);
+    request::StoreCommonMembers(document, m_form, longTexts);
+    request::StoreField(document, key::kMerchantTSN, m_form, id::kRevokeMerchantOrderNo, longTexts);
     request::StoreMerchantTradeSN(document, m_form, m_clock);
-    send(entry, std::move(document));
+    send(entry, std::move(document), longTexts);
 }
 
 void TesterCommands::merchantScanPay() {

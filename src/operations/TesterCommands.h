@@ -8,6 +8,7 @@
 
 #include "Clock.h"
 #include "PaymentLibrary.h"
+#include "RequestDocument.h"
 #include "TesterForm.h"
 
 namespace Json {
@@ -47,7 +48,7 @@ class TesterCommands {
     void orderQueryRequest(paylib::Entry entry);
     void refundRequest(paylib::Entry entry);
     void revokeRequest(paylib::Entry entry);
-    void send(paylib::Entry entry, Json::Value document);
+    void send(paylib::Entry entry, Json::Value document, request::LongTexts& longTexts);
 
     form::TesterForm& m_form;
     paylib::PaymentLibrary& m_library;

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace tavo::paylib::host {
@@ -19,16 +20,34 @@ enum class Kind : std::uint8_t {
     Reread = 7,
 };
 
-// An entry byte, a byte that says whether a request follows, the request.
-std::optional<std::pair<Entry, std::optional<std::string>>> ReadCall(std::string_view rest) {
+// An entry byte, a byte that says whether a request follows, the request;
+// read in place.
+std::optional<std::pair<Entry, std::optional<std::string_view>>> ReadCallInPlace(
+    std::string_view rest) {
     if (rest.size() < 2 || static_cast<std::uint8_t>(rest[0]) >= kEntries.size() ||
         static_cast<std::uint8_t>(rest[1]) > 1)
         return std::nullopt;
     const auto entry = static_cast<Entry>(static_cast<std::uint8_t>(rest[0]));
-    if (static_cast<std::uint8_t>(rest[1]) == 1)
-        return std::pair{entry, std::string(rest.substr(2))};
+    if (static_cast<std::uint8_t>(rest[1]) == 1) return std::pair{entry, rest.substr(2)};
     if (rest.size() != 2) return std::nullopt;
-    return std::pair{entry, std::optional<std::string>()};
+    return std::pair{entry, std::optional<std::string_view>()};
+}
+
+std::optional<std::pair<Entry, std::optional<std::string>>> ReadCall(std::string_view rest) {
+    const auto call = ReadCallInPlace(rest);
+    if (!call) return std::nullopt;
+    if (!call->second) return std::pair{call->first, std::optional<std::string>()};
+    return std::pair{call->first, std::optional<std::string>(std::string(*call->second))};
+}
+
+// The body's length from a frame's header, when the header is in.
+std::optional<std::uint32_t> BodyLength(std::string_view bytes) {
+    if (bytes.size() < kHeaderBytes) return std::nullopt;
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < kHeaderBytes; ++i) {
+        length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+    }
+    return length;
 }
 
 // The header's length is filled in last, so the body is written once, in
@@ -61,18 +80,20 @@ void WriteUnits(const WideChar* text, std::size_t units, char* bytes) {
     }
 }
 
-// The frame of a call whose request, when there is one, is size bytes that
-// write fills in.
+// The frame of a body that is its leading bytes, then size bytes that write
+// fills in.
 template <typename Write>
-std::string CallFrame(Entry entry, bool hasRequest, std::size_t size, Write&& write) {
+std::string BodyFrame(std::initializer_list<std::uint8_t> lead, std::size_t size, Write&& write) {
     FrameWriter frame;
-    frame.bytes.reserve(kHeaderBytes + 3 + size);
-    frame.byte(static_cast<std::uint8_t>(Kind::Call));
-    frame.byte(static_cast<std::uint8_t>(entry));
-    frame.byte(hasRequest ? 1 : 0);
+    frame.bytes.reserve(kHeaderBytes + lead.size() + size);
+    for (const std::uint8_t value : lead) frame.byte(value);
     const std::size_t at = frame.bytes.size();
-    frame.bytes.resize(at + size);
-    if (size > 0) write(frame.bytes.data() + at);  // a null request has nothing to copy
+    // Written straight into the frame, never filled first. The length is
+    // the one asked for: GCC 12's library hands the operation the capacity.
+    frame.bytes.resize_and_overwrite(at + size, [&](char* bytes, std::size_t) {
+        if (size > 0) write(bytes + at);  // a null request has nothing to copy
+        return at + size;
+    });
     return std::move(frame).finish();
 }
 
@@ -159,49 +180,81 @@ std::string EncodeFrame(const Message& message) {
 }
 
 Decoded DecodeFrame(std::string_view bytes) {
-    if (bytes.size() < kHeaderBytes) return {};
-    std::uint32_t length = 0;
-    for (std::size_t i = 0; i < kHeaderBytes; ++i) {
-        length |= static_cast<std::uint32_t>(ByteAt(bytes, i)) << (8 * i);
+    const std::optional<std::uint32_t> length = BodyLength(bytes);
+    if (!length) return {};
+    if (*length > kMaxBodyBytes) return {DecodeStatus::Malformed, {}, 0, 0};
+    if (bytes.size() - kHeaderBytes < *length) {
+        return {DecodeStatus::NeedMore, {}, 0, kHeaderBytes + *length};
     }
-    if (length > kMaxBodyBytes) return {DecodeStatus::Malformed, {}, 0, 0};
-    if (bytes.size() - kHeaderBytes < length) {
-        return {DecodeStatus::NeedMore, {}, 0, kHeaderBytes + length};
-    }
-    auto message = ReadBody(bytes.substr(kHeaderBytes, length));
+    auto message = ReadBody(bytes.substr(kHeaderBytes, *length));
     if (!message) return {DecodeStatus::Malformed, {}, 0, 0};
-    return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + length, 0};
+    return {DecodeStatus::Complete, *std::move(message), kHeaderBytes + *length, 0};
+}
+
+std::optional<CallInPlace> ViewCallFrame(std::string_view bytes) {
+    const std::optional<std::uint32_t> length = BodyLength(bytes);
+    if (!length || *length > kMaxBodyBytes || *length == 0 ||
+        bytes.size() - kHeaderBytes < *length ||
+        static_cast<Kind>(ByteAt(bytes, kHeaderBytes)) != Kind::Call)
+        return std::nullopt;
+    const auto call = ReadCallInPlace(bytes.substr(kHeaderBytes + 1, *length - 1));
+    if (!call) return std::nullopt;
+    return CallInPlace{call->first, call->second, kHeaderBytes + *length};
 }
 
 std::string EncodeCallFrame(Entry entry, const WideChar* request) {
     const std::size_t units = request ? std::char_traits<WideChar>::length(request) : 0;
-    return CallFrame(entry, request != nullptr, units * 2,
-                     [&](char* bytes) { WriteUnits(request, units, bytes); });
+    return BodyFrame({static_cast<std::uint8_t>(Kind::Call), static_cast<std::uint8_t>(entry),
+                      static_cast<std::uint8_t>(request != nullptr ? 1 : 0)},
+                     units * 2, [&](char* bytes) { WriteUnits(request, units, bytes); });
 }
 
 std::string EncodeCallFrame(Entry entry, const char* request) {
     const std::size_t size = request ? std::char_traits<char>::length(request) : 0;
-    return CallFrame(entry, request != nullptr, size,
-                     [&](char* bytes) { std::memcpy(bytes, request, size); });
+    return BodyFrame({static_cast<std::uint8_t>(Kind::Call), static_cast<std::uint8_t>(entry),
+                      static_cast<std::uint8_t>(request != nullptr ? 1 : 0)},
+                     size, [&](char* bytes) { std::memcpy(bytes, request, size); });
+}
+
+std::string EncodeTextAnswerFrame(const WideChar* text) {
+    const std::size_t units = std::char_traits<WideChar>::length(text);
+    return BodyFrame(
+        {static_cast<std::uint8_t>(Kind::Answer), static_cast<std::uint8_t>(AnswerKind::Text)},
+        units * 2, [&](char* bytes) { WriteUnits(text, units, bytes); });
+}
+
+std::string EncodeTextAnswerFrame(const char* text) {
+    const std::size_t size = std::char_traits<char>::length(text);
+    return BodyFrame(
+        {static_cast<std::uint8_t>(Kind::Answer), static_cast<std::uint8_t>(AnswerKind::Text)},
+        size, [&](char* bytes) { std::memcpy(bytes, text, size); });
 }
 
 std::string WideToBytes(const WideChar* text) {
     const std::size_t units = std::char_traits<WideChar>::length(text);
-    std::string bytes(units * 2, '\0');
-    WriteUnits(text, units, bytes.data());
+    std::string bytes;
+    bytes.resize_and_overwrite(units * 2, [&](char* out, std::size_t) {
+        WriteUnits(text, units, out);
+        return units * 2;
+    });
     return bytes;
 }
 
 std::u16string BytesToWide(std::string_view bytes) {
     // A last odd byte is no unit and is dropped.
-    std::u16string text(bytes.size() / 2, u'\0');
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    } else {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<char16_t>(ByteAt(bytes, 2 * i) | ByteAt(bytes, 2 * i + 1) << 8);
+    std::u16string text;
+    const std::size_t size = bytes.size() / 2;
+    text.resize_and_overwrite(size, [&](char16_t* units, std::size_t) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(units, bytes.data(), size * 2);
+        } else {
+            for (std::size_t i = 0; i < size; ++i) {
+                units[i] =
+                    static_cast<char16_t>(ByteAt(bytes, 2 * i) | ByteAt(bytes, 2 * i + 1) << 8);
+            }
         }
-    }
+        return size;
+    });
     return text;
 }
 

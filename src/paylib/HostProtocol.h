@@ -93,6 +93,10 @@ std::string EncodeFrame(const Message& message);
 // EncodeFrame(CallMessage{...}) without first copying a long request apart.
 std::string EncodeCallFrame(Entry entry, const WideChar* request);
 std::string EncodeCallFrame(Entry entry, const char* request);
+// The same for a text answer, up to its terminating zero: the frame of
+// EncodeFrame(AnswerMessage{AnswerKind::Text, ...}).
+std::string EncodeTextAnswerFrame(const WideChar* text);
+std::string EncodeTextAnswerFrame(const char* text);
 
 enum class DecodeStatus { Complete, NeedMore, Malformed };
 
@@ -109,6 +113,17 @@ struct Decoded {
 // Malformed for a length over kMaxBodyBytes, an unknown kind or a body that
 // does not fit its kind.
 [[nodiscard]] Decoded DecodeFrame(std::string_view bytes);
+
+// A complete call frame at the start of bytes, read in place: the request
+// is a view into bytes, valid while they are. Nothing for any other frame,
+// which DecodeFrame reads; a request of many megabytes is not copied apart
+// just to be handed on.
+struct CallInPlace {
+    Entry entry = Entry::getVersion;
+    std::optional<std::string_view> request;
+    std::size_t consumed = 0;  // bytes of the frame
+};
+[[nodiscard]] std::optional<CallInPlace> ViewCallFrame(std::string_view bytes);
 
 // UTF-16 text up to its terminating zero as little-endian bytes, and back.
 std::string WideToBytes(const WideChar* text);

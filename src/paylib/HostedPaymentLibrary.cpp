@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{30};
 
+// The most that the buffer of incoming messages keeps between calls.
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+
 // Starting the host and loading the library is no call of an entry: a short
 // time for the calls must not fail a start that a busy machine makes slow.
 constexpr std::chrono::seconds kShortestLoadTime{60};
@@ -97,6 +100,10 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& 
         }
         if (decoded.status == host::DecodeStatus::Complete) {
             m_received.erase(0, decoded.consumed);
+            // A long answer's buffer is let go, not kept for the next one.
+            if (m_received.empty() && m_received.capacity() > kKeptBufferBytes) {
+                std::string().swap(m_received);
+            }
             auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
             auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
             const auto* probed = std::get_if<host::ProbedMessage>(&decoded.message);
@@ -154,7 +161,7 @@ bool HostedPaymentLibrary::failed(Entry entry, const Outcome& outcome, Answer& a
 WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
+    Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     WideAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
@@ -167,12 +174,12 @@ WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) 
 NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) {
     ensureStarted();
     if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
-    const Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
+    Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     NarrowAnswer answer;
     if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
         return answer;
     }
-    m_narrowAnswer = outcome.answer.bytes;
+    m_narrowAnswer = std::move(outcome.answer.bytes);
     answer.text = m_narrowAnswer.c_str();
     return answer;
 }

@@ -15,8 +15,9 @@ void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
         if (!form::IsTextField(control.kind)) continue;
         // Only a text that can lose a character earns a warning, and a copy
         // of every field, long ones included, would cost as much as the press.
-        std::u16string text = form.GetDlgItemText(control.id);
-        if (HoldsUnrepresentable(text)) m_fieldsBefore[control.id] = std::move(text);
+        std::u16string storage;
+        const std::u16string_view text = form.ViewDlgItemText(control.id, storage);
+        if (HoldsUnrepresentable(text)) m_fieldsBefore[control.id] = std::u16string(text);
     }
 }
 

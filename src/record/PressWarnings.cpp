@@ -193,6 +193,22 @@ std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
     return warnings;
 }
 
+bool IsCodePage936Text(std::string_view narrow) {
+    // Decoded in pieces, so that a long answer is not held a second time. A
+    // byte below 0x40 is never a trail byte, so a piece that ends on one
+    // ends between characters, and the pieces decode as the whole text does.
+    constexpr std::size_t kPieceBytes = 16 * 1024;
+    std::u16string piece;
+    while (!narrow.empty()) {
+        std::size_t end = std::min(kPieceBytes, narrow.size());
+        while (end < narrow.size() && static_cast<unsigned char>(narrow[end - 1]) >= 0x40) ++end;
+        text::NarrowToWide(narrow.substr(0, end), piece);
+        if (piece.empty()) return false;
+        narrow.remove_prefix(end);
+    }
+    return true;
+}
+
 std::optional<std::size_t> FirstInvalidByte(const std::string& bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         if (!text::NarrowToWide(bytes.substr(at, 1)).empty()) {

@@ -23,6 +23,10 @@ std::vector<const char*> EmptyFieldMembers(std::u16string_view request);
 // represent, so that a member made of it could go out empty.
 [[nodiscard]] bool HoldsUnrepresentable(std::u16string_view text);
 
+// Whether narrow text decodes strictly as code page 936, as the narrow
+// exchange decodes an answer before showing it.
+[[nodiscard]] bool IsCodePage936Text(std::string_view narrow);
+
 // fieldsBefore holds the text fields that hold an unrepresentable character
 // as they were just before the press, outputAfter the output box just after it.
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,

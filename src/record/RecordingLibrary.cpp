@@ -70,8 +70,14 @@ paylib::NarrowAnswer RecordingLibrary::callNarrow(paylib::Entry entry, const cha
     }
     paylib::NarrowAnswer answer =
         Timed(m_record.timeInLibrary, [&] { return m_inner.callNarrow(entry, request); });
+    // Without a transcript the bytes serve only to tell where an answer that
+    // is not code page 936 text goes wrong: a valid one, however long, is
+    // not copied.
     std::optional<std::string> bytes;
-    if (answer.text != nullptr) bytes = std::string(answer.text);
+    if (answer.text != nullptr &&
+        (m_keep == CallBytes::Kept || !IsCodePage936Text(std::string_view(answer.text)))) {
+        bytes = std::string(answer.text);
+    }
     NoteAnswer(m_record, answer, std::move(bytes), before);
     return answer;
 }

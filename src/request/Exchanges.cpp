@@ -23,8 +23,7 @@ void RunUtf16Exchange(form::TesterForm& form, paylib::PaymentLibrary& library, p
     const paylib::WideAnswer answer = library.callWide(entry, paylib::AsWideChars(request.c_str()));
     if (!answer.called()) return ShowUnavailable(form, answer.unavailable);
     if (answer.text == nullptr) return ShowNoAnswer(form);
-    const std::u16string copy(paylib::AsChar16(answer.text));
-    form.SetDlgItemText(form::id::kOutput, copy);
+    form.MoveDlgItemText(form::id::kOutput, std::u16string(paylib::AsChar16(answer.text)));
 }
 
 void RunNarrowExchange(form::TesterForm& form, paylib::PaymentLibrary& library, paylib::Entry entry,
@@ -32,8 +31,9 @@ void RunNarrowExchange(form::TesterForm& form, paylib::PaymentLibrary& library, 
     const paylib::NarrowAnswer answer = library.callNarrow(entry, styledText.c_str());
     if (!answer.called()) return ShowUnavailable(form, answer.unavailable);
     if (answer.text == nullptr) return ShowNoAnswer(form);
-    const std::string copy(answer.text);
-    form.SetDlgItemText(form::id::kOutput, text::NarrowToWide(copy));
+    std::u16string wide;
+    text::NarrowToWide(std::string_view(answer.text), wide);
+    form.MoveDlgItemText(form::id::kOutput, std::move(wide));
 }
 
 }  // namespace tavo::request

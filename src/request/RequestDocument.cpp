@@ -7,20 +7,31 @@
 namespace tavo::request {
 
 std::string ReadFieldNarrow(const form::TesterForm& form, int controlId) {
-    return text::WideToNarrow(form.GetDlgItemText(controlId));
+    std::u16string storage;
+    std::string narrow;
+    text::WideToNarrow(form.ViewDlgItemText(controlId, storage), narrow);
+    return narrow;
 }
 
-void StoreField(Json::Value& document, const char* key, const form::TesterForm& form,
-                int controlId) {
-    document[key] = Json::Value(ReadFieldNarrow(form, controlId));
+Json::Value LongTexts::value(std::string text) {
+    // Below this a copy costs less than the bookkeeping.
+    constexpr std::size_t kLongText = 64 * 1024;
+    if (text.size() < kLongText || text.find('\0') != std::string::npos) return Json::Value(text);
+    const std::string& held = m_texts.emplace_back(std::move(text));
+    return Json::Value(Json::StaticString(held.c_str()));
 }
 
-void StoreCommonMembers(Json::Value& document, const form::TesterForm& form) {
-    StoreField(document, key::kOrganizationNo, form, form::id::kOrganizationNo);
-    StoreField(document, key::kMerchantId, form, form::id::kMerchantId);
-    StoreField(document, key::kTerminalId, form, form::id::kTerminalId);
-    StoreField(document, key::kOperId, form, form::id::kOperId);
-    StoreField(document, key::kDevKey, form, form::id::kDevKey);
+void StoreField(Json::Value& document, const char* key, const form::TesterForm& form, int controlId,
+                LongTexts& longTexts) {
+    document[key] = longTexts.value(ReadFieldNarrow(form, controlId));
+}
+
+void StoreCommonMembers(Json::Value& document, const form::TesterForm& form, LongTexts& longTexts) {
+    StoreField(document, key::kOrganizationNo, form, form::id::kOrganizationNo, longTexts);
+    StoreField(document, key::kMerchantId, form, form::id::kMerchantId, longTexts);
+    StoreField(document, key::kTerminalId, form, form::id::kTerminalId, longTexts);
+    StoreField(document, key::kOperId, form, form::id::kOperId, longTexts);
+    StoreField(document, key::kDevKey, form, form::id::kDevKey, longTexts);
 }
 
 void StorePayType(Json::Value& document, form::TesterForm& form) {

@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include <deque>
 #include <string>
 
 #include "Clock.h"
@@ -38,12 +39,27 @@ inline constexpr const char16_t* kPayTypeNotSupported = u"pay type not supported
 // A field's whole text in code page 936, as every member taken from a field.
 std::string ReadFieldNarrow(const form::TesterForm& form, int controlId);
 
+// The long member texts that a document refers to rather than copies: a
+// field of many megabytes is then held once, here, while the document is
+// written. It must outlive every document that refers to it.
+class LongTexts {
+  public:
+    // The text as a member value: a copy when it is short, else a reference
+    // to the text now held here. A field's narrow text has no zero byte, so
+    // its end is its terminating zero.
+    Json::Value value(std::string text);
+
+  private:
+    // A deque, so that holding another moves none of those held.
+    std::deque<std::string> m_texts;
+};
+
 // The per-field rule: the field's text, converted, stored as a string member.
-void StoreField(Json::Value& document, const char* key, const form::TesterForm& form,
-                int controlId);
+void StoreField(Json::Value& document, const char* key, const form::TesterForm& form, int controlId,
+                LongTexts& longTexts);
 
 // organizationNo, merchantId, terminalId, operId and devKey, in this order.
-void StoreCommonMembers(Json::Value& document, const form::TesterForm& form);
+void StoreCommonMembers(Json::Value& document, const form::TesterForm& form, LongTexts& longTexts);
 
 // payType from the checked radio button; with none checked, a message box
 // and no member.

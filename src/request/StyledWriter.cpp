@@ -7,7 +7,13 @@
 
 #include <json/writer.h>
 
+#include <algorithm>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVO_STYLED_WRITER_SSE2 1
+#endif
 
 namespace tavo::request {
 
@@ -19,6 +25,9 @@ constexpr unsigned kRightMargin = 74;
 class StyledTextWriter {
   public:
     std::string write(const Json::Value& root) {
+        // Sized once: a request with a long member would otherwise be copied
+        // whole when the document grows past it.
+        m_document.reserve(EstimatedLength(root, 0) + 1);
         writeCommentBeforeValue(root);
         writeValue(root);
         writeCommentAfterValueOnSameLine(root);
@@ -27,6 +36,37 @@ class StyledTextWriter {
     }
 
   private:
+    // About the styled text's length, a little more where nothing needs an
+    // escape: strings and names whole, with room for the quotes, the
+    // separators and the indentation of each line.
+    static std::size_t EstimatedLength(const Json::Value& value, std::size_t depth) {
+        constexpr std::size_t kLineRoom = 8;     // quotes, " : ", a comma, a break
+        constexpr std::size_t kScalarRoom = 32;  // a number written out, true, null
+        const std::size_t indentation = (depth + 1) * kIndentSize;
+        switch (value.type()) {
+            case Json::stringValue: {
+                const char* begin = nullptr;
+                const char* end = nullptr;
+                return (value.getString(&begin, &end) ? static_cast<std::size_t>(end - begin) : 0) +
+                       kLineRoom;
+            }
+            case Json::arrayValue:
+            case Json::objectValue: {
+                std::size_t length = 2 * (indentation + kLineRoom);
+                for (auto it = value.begin(); it != value.end(); ++it) {
+                    const char* nameEnd = nullptr;
+                    const char* name = it.memberName(&nameEnd);
+                    length += indentation + kLineRoom +
+                              (name ? static_cast<std::size_t>(nameEnd - name) : 0) +
+                              EstimatedLength(*it, depth + 1);
+                }
+                return length;
+            }
+            default:
+                return kScalarRoom;
+        }
+    }
+
     void writeValue(const Json::Value& value) {
         switch (value.type()) {
             case Json::nullValue:
@@ -252,17 +292,42 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
+// The first byte from at on that needs an escape, or end.
+const char* NextEscape(const char* at, const char* end) {
+#if TAVO_STYLED_WRITER_SSE2
+    // Sixteen bytes at a time: below 0x20, a quote or a backslash.
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i escaped = _mm_or_si128(
+            _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (const int found = _mm_movemask_epi8(escaped); found != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; at != end; ++at) {
+        if (kEscapes.length[static_cast<unsigned char>(*at)] != 0) return at;
+    }
+    return end;
+}
+
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view bytes) {
-    // Sized once for the common case of few escapes.
-    out.reserve(out.size() + bytes.size() + 2);
+    // Room for the common case of few escapes; a document that is already
+    // long grows by doubling, so appending member after member stays linear.
+    const std::size_t needed = out.size() + bytes.size() + 2;
+    if (needed > out.capacity()) {
+        out.reserve(out.empty() ? needed : std::max(needed, 2 * out.capacity()));
+    }
     out += '"';
     const char* run = bytes.data();
     const char* const end = bytes.data() + bytes.size();
-    for (const char* at = run; at != end; ++at) {
+    for (const char* at = NextEscape(run, end); at != end; at = NextEscape(at + 1, end)) {
         const auto byte = static_cast<unsigned char>(*at);
-        if (kEscapes.length[byte] == 0) continue;
         out.append(run, static_cast<std::size_t>(at - run));
         out.append(kEscapes.text[byte], kEscapes.length[byte]);
         run = at + 1;

@@ -124,4 +124,48 @@ TEST(HostFrames, UnitsTravelLittleEndianUpToTheTerminatingZero) {
     EXPECT_EQ(BytesToWide(bytes + "z"), std::u16string(text, 3));  // an odd byte is no unit
 }
 
+TEST(HostFrames, TextsWrittenInPlaceKeepTheirLengthWhateverTheBufferHolds) {
+    // Lengths about the short-string buffer's size and past it, where a
+    // string's capacity and its length part.
+    for (std::size_t units = 0; units <= 40; ++units) {
+        SCOPED_TRACE(units);
+        const std::u16string wide(units, u'\u4E2D');
+        const std::string narrow(units, 'n');
+        const std::string wideBytes = WideToBytes(AsWideChars(wide.c_str()));
+        ASSERT_EQ(wideBytes.size(), 2 * units);
+        EXPECT_EQ(BytesToWide(wideBytes), wide);
+        EXPECT_EQ(EncodeTextAnswerFrame(AsWideChars(wide.c_str())),
+                  EncodeFrame(AnswerMessage{AnswerKind::Text, wideBytes}));
+        EXPECT_EQ(EncodeTextAnswerFrame(narrow.c_str()),
+                  EncodeFrame(AnswerMessage{AnswerKind::Text, narrow}));
+        EXPECT_EQ(EncodeCallFrame(Entry::orderQueryA, narrow.c_str()),
+                  EncodeFrame(CallMessage{Entry::orderQueryA, narrow}));
+    }
+}
+
+TEST(HostFrames, ACallReadInPlaceIsTheCallItsFrameCarries) {
+    const CallMessage calls[] = {{Entry::merchantScanPay, kEveryByte},
+                                 {Entry::revokeSyncA, std::string()},
+                                 {Entry::getVersion, std::nullopt}};
+    for (const CallMessage& call : calls) {
+        const std::string frame = EncodeFrame(call);
+        const std::string followed = frame + "next";
+        const auto inPlace = ViewCallFrame(followed);
+        ASSERT_TRUE(inPlace);
+        EXPECT_EQ(inPlace->entry, call.entry);
+        EXPECT_EQ(inPlace->consumed, frame.size());
+        ASSERT_EQ(inPlace->request.has_value(), call.request.has_value());
+        if (call.request) {
+            EXPECT_EQ(*inPlace->request, *call.request);
+        }
+        // Cut short, it is left to DecodeFrame, which waits for the rest.
+        EXPECT_FALSE(ViewCallFrame(std::string_view(frame).substr(0, frame.size() - 1)));
+    }
+    // Any other message, and a call that does not fit its kind, are not read here.
+    EXPECT_FALSE(ViewCallFrame(EncodeFrame(AnswerMessage{AnswerKind::Text, "x"})));
+    EXPECT_FALSE(ViewCallFrame(EncodeFrame(ProbeMessage{Entry::orderQueryA, "x"})));
+    EXPECT_FALSE(ViewCallFrame(Bytes({4, 0, 0, 0, 3, 0, 0, 'x'})));  // no request, yet a byte after
+    EXPECT_FALSE(ViewCallFrame(Bytes({2, 0, 0, 0, 3, 99})));         // no such entry
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 using tavo::record::EmptyFieldMembers;
 using tavo::record::HoldsUnrepresentable;
+using tavo::record::IsCodePage936Text;
 
 std::vector<std::string> Named(const std::vector<const char*>& members) {
     return {members.begin(), members.end()};
@@ -70,6 +71,37 @@ TEST(HoldsUnrepresentable, FindsACharacterWithoutACodePage936FormWhereverItStand
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HoldsUnrepresentable(c.text), c.holds);
+    }
+}
+
+TEST(IsCodePage936Text, AgreesWithTheWholeTextsStrictDecodingWhereverPiecesEnd) {
+    // Looked at in pieces of about 16 KiB that end after a byte below 0x40;
+    // these cases put a pair, a bad byte or no such byte at the pieces' ends.
+    const std::string hanzi = "\xD6\xD0";  // two bytes, neither below 0x40
+    std::string longHanzi;
+    for (int i = 0; i < 20000; ++i) longHanzi += hanzi;
+    const std::string spaced = std::string(16383, ' ');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"empty", ""},
+        {"ASCII and hanzi", "abc \xD6\xD0\xCE\xC4 \x80"},
+        {"a lead byte at the end", "abc\x81"},
+        {"a lead byte before a byte below 0x40", "ab\x81 c"},
+        {"a trail byte that is ASCII", "\x81\x40"},
+        {"0xFF", "a\xFF"},
+        {"long hanzi with no byte below 0x40", longHanzi},
+        {"long hanzi, broken at the end", longHanzi + "\x81"},
+        {"a pair across the first piece's end", spaced + hanzi + spaced},
+        {"a lead byte as the first piece's last", spaced + "\x81" + spaced},
+        {"a trail-range ASCII byte after the piece's end", spaced + "\x81" + "A" + spaced},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsCodePage936Text(c.text),
+                  c.text.empty() || !tavo::text::NarrowToWide(c.text).empty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FormInitialisation.h"
 #include "MemoryForm.h"
 #include "RequestDocument.h"
+#include "StyledWriter.h"
 #include "TextConversion.h"
 
 namespace {
@@ -51,8 +52,9 @@ TEST(MakeMerchantTradeSN, ManualModeSendsTheFieldWhateverItHolds) {
     for (const std::u16string& text :
          {std::u16string(u""), std::u16string(u"SN-订 1"), std::u16string(u"\u00B2")}) {
         form.SetDlgItemText(form::id::kMerchantOrderNo, text);
+        request::LongTexts longTexts;
         Json::Value document;
-        request::StoreCommonMembers(document, form);
+        request::StoreCommonMembers(document, form, longTexts);
         request::StoreMerchantTradeSN(document, form, clock);
         // Text without a code page 936 form goes out empty, and so comes back.
         const std::u16string sent = text == u"\u00B2" ? u"" : text;
@@ -65,8 +67,9 @@ TEST(StoreMerchantTradeSN, UsesTheStoredTerminalIdAndEchoesIntoTheField) {
     form::MemoryForm form;
     form::InitialiseForm(form, {});
     FixedClock clock({1505721600, 45});
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, form);
+    request::StoreCommonMembers(document, form, longTexts);
     form.SetDlgItemText(form::id::kTerminalId, u"changed after storing");
     request::StoreMerchantTradeSN(document, form, clock);
     EXPECT_EQ(document["merchantTradeSN"].asString(), "950072682150572160045");
@@ -93,12 +96,34 @@ TEST(StorePayType, MapsTheCheckedButtonAndWarnsWhenNoneIs) {
 
 TEST(StoreCommonMembers, StoresEmptyFieldsAsEmptyStrings) {
     form::MemoryForm form;
+    request::LongTexts longTexts;
     Json::Value document;
-    request::StoreCommonMembers(document, form);
+    request::StoreCommonMembers(document, form, longTexts);
     EXPECT_EQ(document.getMemberNames(),
               (std::vector<std::string>{"devKey", "merchantId", "operId", "organizationNo",
                                         "terminalId"}));
     for (const auto& name : document.getMemberNames()) EXPECT_EQ(document[name], Json::Value(""));
+}
+
+TEST(LongTexts, AMemberOfAnyLengthReadsAndWritesAsTheFieldConverted) {
+    // Short texts are copied, long ones referred to; the document cannot tell.
+    for (const std::size_t repeats : {std::size_t{1}, std::size_t{20000}, std::size_t{200000}}) {
+        std::u16string text;
+        for (std::size_t i = 0; i < repeats; ++i) text += u"订单 a\"\\";
+        form::MemoryForm form;
+        form.SetDlgItemText(form::id::kOrderTitle, text);
+        request::LongTexts longTexts;
+        Json::Value document(Json::objectValue);
+        request::StoreField(document, request::key::kOrderTitle, form, form::id::kOrderTitle,
+                            longTexts);
+        const Json::Value copied = document;  // a copy refers to the same held text
+        const std::string narrow = tavo::text::WideToNarrow(text);
+        EXPECT_EQ(document[request::key::kOrderTitle].asString(), narrow);
+        EXPECT_EQ(copied[request::key::kOrderTitle].asString(), narrow);
+        Json::Value owned(Json::objectValue);
+        owned[request::key::kOrderTitle] = narrow;
+        EXPECT_EQ(request::ToStyledString(document), request::ToStyledString(owned));
+    }
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ TEST(StyledWriter, QuotesBytesNotCharacters) {
         Json::Value document(Json::objectValue);
         document["k"] = Json::Value(c.bytes);
         EXPECT_EQ(ToStyledString(document), "{\n   \"k\" : " + c.quoted + "\n}\n");
+        // The same bytes at every place of a longer text, so that they fall at
+        // each position of a 16-byte block and across two blocks.
+        const std::string inner = c.quoted.substr(1, c.quoted.size() - 2);
+        for (std::size_t before = 0; before <= 40; ++before) {
+            const std::string head(before, 'x');
+            const std::string tail(40 - before, 'y');
+            ASSERT_EQ(QuoteBytes(head + c.bytes + tail), "\"" + head + inner + tail + "\"")
+                << before << " bytes before";
+        }
     }
 }
 
@@ -123,6 +132,17 @@ TEST(StyledWriter, SortsKeysBytewise) {
               "   \"userOrderNo\" : \"\",\n"
               "   \"\xB6\xA9\" : \"\"\n"
               "}\n");
+}
+
+TEST(StyledWriter, WritesALongMemberAndTheRestWhole) {
+    // Longer than the document's first estimate wherever escapes add up.
+    Json::Value document(Json::objectValue);
+    document["a"] = std::string(100000, '"');
+    document["b"] = std::string(3000000, 'v');
+    document["c"] = Json::Value(Json::arrayValue);
+    document["c"].append(std::string(70, '\n'));
+    const std::string styled = ToStyledString(document);
+    EXPECT_EQ(styled, JsonCppStyled(document));
 }
 
 TEST(StyledWriter, NeverWrapsLongValues) {

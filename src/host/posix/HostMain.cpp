@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "CrashNotes.h"
@@ -15,15 +16,20 @@ class DescriptorChannel final : public tavo::host::HostChannel {
   public:
     DescriptorChannel(int input, int output) : m_input(input), m_output(output) {}
 
+    // Reads straight into the buffer's room: a request of many megabytes
+    // is not copied through a chunk on the way.
     bool read(std::string& buffer) override {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t got = ::read(m_input, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            buffer.append(chunk, static_cast<std::size_t>(got));
-            return true;
-        }
+        constexpr std::size_t kLeastRoom = 65536;
+        const std::size_t held = buffer.size();
+        const std::size_t room = std::max(kLeastRoom, buffer.capacity() - held);
+        ssize_t got = 0;
+        buffer.resize_and_overwrite(held + room, [&](char* bytes, std::size_t) {
+            do {
+                got = ::read(m_input, bytes + held, room);
+            } while (got < 0 && errno == EINTR);
+            return held + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+        });
+        return got > 0;
     }
 
     bool write(std::string_view bytes) override {
