@@ -12,7 +12,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 database=$(mktemp -d)
 trap 'rm -rf "$database"' EXIT
-# The text layer builds as C++23, which clang 14 knows by its draft name.
+# The project builds as C++23, which clang 14 knows by its draft name.
 sed 's/-std=c++23/-std=c++2b/g' "$build/compile_commands.json" >"$database/compile_commands.json"
 # Only the project's own files; the generated tables and the third-party
 # sources of a build are left out.
