@@ -117,14 +117,18 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
     constexpr std::size_t kFirstStep = 64 * 1024;
     std::string contents;
-    contents.resize(error ? kFirstStep : std::max<std::size_t>(size + 1, kFirstStep));
+    // Room made without being filled first: the read writes it.
+    const auto makeRoom = [&contents](std::size_t size) {
+        contents.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+    };
+    makeRoom(error ? kFirstStep : std::max<std::size_t>(size + 1, kFirstStep));
     std::size_t length = 0;
     for (;;) {
         file.read(contents.data() + length, static_cast<std::streamsize>(contents.size() - length));
         length += static_cast<std::size_t>(file.gcount());
         if (file.bad()) return std::nullopt;
         if (file.eof()) break;
-        contents.resize(contents.size() * 2);
+        makeRoom(contents.size() * 2);
     }
     contents.resize(length);
     if (length == 0 && !(regular && !error && size == 0)) return std::nullopt;

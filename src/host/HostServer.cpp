@@ -1,6 +1,7 @@
 // One message at a time: the library loaded once, then call after call.
 #include "HostServer.h"
 
+#include <bit>
 #include <memory>
 #include <optional>
 
@@ -27,11 +28,22 @@ AnswerMessage Untold(const Answer& answer) {
     return {AnswerKind::Null, {}};
 }
 
-// zeroFollows: the byte after the request is a zero, so a narrow request
-// can be handed over where it lies.
+// Calls the library with the call at the start of buffer, then removes the
+// call's frame from the buffer. A request is handed over where it lies when
+// the frame is all the buffer holds: a narrow one ends in the string's own
+// terminating zero; UTF-16 units are moved to the buffer's start, where
+// they are aligned, and a zero unit is put after them. A request of many
+// megabytes is then not copied again.
 std::string Call(DynamicPaymentLibrary& library, const paylib::host::CallInPlace& call,
-                 bool zeroFollows) {
+                 std::string& buffer) {
     const EntryInfo& info = InfoOf(call.entry);
+    const bool inPlace = call.consumed == buffer.size();
+    struct Consumed {
+        std::string& buffer;
+        std::size_t frameBytes;
+        bool all;
+        ~Consumed() { all ? buffer.clear() : static_cast<void>(buffer.erase(0, frameBytes)); }
+    } consumed{buffer, call.consumed, inPlace};
     if ((info.argument == Argument::Request) != call.request.has_value()) {
         return EncodeFrame(AnswerMessage{AnswerKind::Unavailable,
                                          std::string(info.name) + " (ordinal " +
@@ -41,20 +53,31 @@ std::string Call(DynamicPaymentLibrary& library, const paylib::host::CallInPlace
     // The answer is copied at once, up to its terminating zero, straight into
     // its frame, before anything else can call into the library.
     if (info.width == TextWidth::Utf16) {
-        const std::u16string request =
-            paylib::host::BytesToWide(call.request ? *call.request : std::string_view());
-        const WideAnswer answer =
-            library.callWide(call.entry, call.request ? AsWideChars(request.c_str()) : nullptr);
+        std::u16string copy;
+        const WideChar* request = nullptr;
+        if (call.request && inPlace && std::endian::native == std::endian::little) {
+            const auto at = static_cast<std::size_t>(call.request->data() - buffer.data());
+            const std::size_t units = call.request->size() / 2;  // an odd byte is no unit
+            buffer.erase(0, at);
+            buffer.resize(2 * units);
+            buffer.append(2, '\0');
+            request = reinterpret_cast<const WideChar*>(buffer.data());
+        } else if (call.request) {
+            copy = paylib::host::BytesToWide(*call.request);
+            request = AsWideChars(copy.c_str());
+        }
+        const WideAnswer answer = library.callWide(call.entry, request);
         if (!answer.called() || answer.text == nullptr) return EncodeFrame(Untold(answer));
         return paylib::host::EncodeTextAnswerFrame(answer.text);
     }
-    // The narrow request needs its terminating zero: copied when another
-    // frame follows it.
     std::string copy;
-    if (call.request && !zeroFollows) copy = std::string(*call.request);
-    const char* request = !call.request ? nullptr
-                          : zeroFollows ? call.request->data()
-                                        : copy.c_str();
+    const char* request = nullptr;
+    if (call.request && inPlace) {
+        request = call.request->data();  // the string's terminating zero follows it
+    } else if (call.request) {
+        copy = std::string(*call.request);
+        request = copy.c_str();
+    }
     const NarrowAnswer answer = library.callNarrow(call.entry, request);
     if (!answer.called() || answer.text == nullptr) return EncodeFrame(Untold(answer));
     return paylib::host::EncodeTextAnswerFrame(answer.text);
@@ -71,11 +94,7 @@ int Serve(HostChannel& channel) {
         // A call, the message that can be long, is read where it lies.
         if (const auto call = paylib::host::ViewCallFrame(buffer)) {
             if (!library) return kHostBadMessage;
-            // A string's bytes end in a zero, so the byte after the frame is
-            // readable even when nothing follows it.
-            const bool zeroFollows = buffer[call->consumed] == '\0';
-            const std::string reply = Call(*library, *call, zeroFollows);
-            buffer.erase(0, call->consumed);
+            const std::string reply = Call(*library, *call, buffer);
             if (!channel.write(reply)) return kHostCannotWrite;
             continue;
         }
