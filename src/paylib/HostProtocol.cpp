@@ -216,6 +216,20 @@ std::string EncodeCallFrame(Entry entry, const char* request) {
                      size, [&](char* bytes) { std::memcpy(bytes, request, size); });
 }
 
+std::optional<AnswerMessage> TakeWholeAnswerFrame(std::string& buffer) {
+    const std::optional<std::uint32_t> length = BodyLength(buffer);
+    constexpr std::size_t kLeadBytes = kHeaderBytes + 2;  // the header, the kinds
+    if (!length || *length > kMaxBodyBytes || buffer.size() != kHeaderBytes + *length ||
+        buffer.size() < kLeadBytes ||
+        static_cast<Kind>(ByteAt(buffer, kHeaderBytes)) != Kind::Answer ||
+        ByteAt(buffer, kHeaderBytes + 1) > static_cast<std::uint8_t>(AnswerKind::Fault))
+        return std::nullopt;
+    const auto kind = static_cast<AnswerKind>(ByteAt(buffer, kHeaderBytes + 1));
+    if (kind == AnswerKind::Null && buffer.size() != kLeadBytes) return std::nullopt;
+    buffer.erase(0, kLeadBytes);
+    return AnswerMessage{kind, std::exchange(buffer, std::string())};
+}
+
 std::string EncodeTextAnswerFrame(const WideChar* text) {
     const std::size_t units = std::char_traits<WideChar>::length(text);
     return BodyFrame(

@@ -125,6 +125,11 @@ struct CallInPlace {
 };
 [[nodiscard]] std::optional<CallInPlace> ViewCallFrame(std::string_view bytes);
 
+// When buffer holds one whole answer frame and nothing more, the answer,
+// made of the buffer's own storage; buffer is then left empty. Nothing for
+// anything else, which DecodeFrame reads. A long answer is not copied apart.
+[[nodiscard]] std::optional<AnswerMessage> TakeWholeAnswerFrame(std::string& buffer);
+
 // UTF-16 text up to its terminating zero as little-endian bytes, and back.
 std::string WideToBytes(const WideChar* text);
 std::u16string BytesToWide(std::string_view bytes);

@@ -94,6 +94,13 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& 
 
     if (!m_host->send(frame)) return died({});
     for (;;) {
+        // An answer, which can be long, is taken whole from the buffer.
+        if (auto answer = host::TakeWholeAnswerFrame(m_received)) {
+            if (answer->kind == host::AnswerKind::Fault) return died(std::move(answer->bytes));
+            outcome.answer = *std::move(answer);
+            outcome.ran = ran();
+            return outcome;
+        }
         host::Decoded decoded = host::DecodeFrame(m_received);
         if (decoded.status == host::DecodeStatus::Malformed) {
             return died("the library's host sent bytes that are no message");

@@ -168,4 +168,32 @@ TEST(HostFrames, ACallReadInPlaceIsTheCallItsFrameCarries) {
     EXPECT_FALSE(ViewCallFrame(Bytes({2, 0, 0, 0, 3, 99})));         // no such entry
 }
 
+TEST(HostFrames, AWholeAnswerIsTakenFromTheBufferAndNothingElseIs) {
+    const AnswerMessage answers[] = {{AnswerKind::Text, kEveryByte},
+                                     {AnswerKind::Text, std::string()},
+                                     {AnswerKind::Null, std::string()},
+                                     {AnswerKind::Unavailable, "no such entry"},
+                                     {AnswerKind::Fault, "SIGSEGV"}};
+    for (const AnswerMessage& answer : answers) {
+        std::string buffer = EncodeFrame(answer);
+        const std::string frame = buffer;
+        const auto taken = TakeWholeAnswerFrame(buffer);
+        ASSERT_TRUE(taken) << answer.bytes;
+        EXPECT_EQ(*taken, answer);
+        EXPECT_TRUE(buffer.empty());
+        // Followed by more, or cut short, it stays where it is.
+        for (std::string kept : {frame + "x", frame.substr(0, frame.size() - 1)}) {
+            const std::string before = kept;
+            EXPECT_FALSE(TakeWholeAnswerFrame(kept));
+            EXPECT_EQ(kept, before);
+        }
+    }
+    std::string call = EncodeFrame(CallMessage{Entry::orderQueryA, "x"});
+    EXPECT_FALSE(TakeWholeAnswerFrame(call));
+    std::string nullWithBytes = Bytes({3, 0, 0, 0, 4, 1, 'x'});
+    EXPECT_FALSE(TakeWholeAnswerFrame(nullWithBytes));
+    std::string unknownKind = Bytes({2, 0, 0, 0, 4, 9});
+    EXPECT_FALSE(TakeWholeAnswerFrame(unknownKind));
+}
+
 }  // namespace
