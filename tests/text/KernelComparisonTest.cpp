@@ -93,6 +93,50 @@ std::string RandomNarrow(std::mt19937& random, std::size_t length) {
     return text;
 }
 
+// Runs of ASCII and of two-byte codes whose bytes are all from 0x81 up, long
+// enough to fill whole 16-byte blocks, each run broken off now and then by a
+// byte that a block leaves to the decoder's rule: the euro sign, 0xFF, a zero
+// byte, a lead byte before a trail byte below 0x81 (valid from 0x40 but for
+// 0x7F), or a lead byte before the next run's ASCII.
+std::string RandomHanziRuns(std::mt19937& random, std::size_t length) {
+    std::uniform_int_distribution<int> runLength(0, 24);
+    std::uniform_int_distribution<int> ascii(1, 0x7F);
+    std::uniform_int_distribution<int> high(0x81, 0xFE);
+    std::uniform_int_distribution<int> lowTrail(0x30, 0x80);
+    std::uniform_int_distribution<int> breakKind(0, 19);
+    std::string text;
+    while (text.size() < length) {
+        for (int k = runLength(random); k > 0; --k) text += static_cast<char>(ascii(random));
+        for (int k = runLength(random); k > 0; --k) {
+            text += static_cast<char>(high(random));
+            text += static_cast<char>(high(random));
+        }
+        switch (breakKind(random)) {
+            case 0:
+                text += '\x80';
+                break;
+            case 1:
+                text += '\xFF';
+                break;
+            case 2:
+                text += '\0';
+                break;
+            case 3:
+            case 4:
+                text += static_cast<char>(high(random));
+                text += static_cast<char>(lowTrail(random));
+                break;
+            case 5:
+                text += static_cast<char>(high(random));
+                break;
+            default:
+                break;
+        }
+    }
+    text.resize(length);  // which may leave a lead byte at the end
+    return text;
+}
+
 // Well-formed UTF-8 of the random wide text, with a stray byte now and then.
 std::string RandomUtf8(std::mt19937& random, std::size_t length) {
     std::string text = Utf16ToUtf8(RandomWide(random, length));
@@ -149,24 +193,41 @@ TEST_F(KernelComparison, WideTextConvertsTheSameOnBothKernels) {
     }
 }
 
+// Both code page 936 decoders give the same result on both kernels, for the
+// whole text and for a copy of it at every offset.
+void ExpectNarrowTextDecodesTheSameOnBothKernels(const std::string& narrow) {
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << narrow.size() << ", offset " << offset);
+        const Misaligned<char> input(narrow, offset);
+        const auto strict = OnBothKernels([&] {
+            std::u16string out;
+            NarrowToWide(input.view(), out);
+            return out;
+        });
+        ASSERT_EQ(strict.first, strict.second);
+        const auto display = OnBothKernels([&] { return DecodeNarrowForDisplay(input.view()); });
+        ASSERT_EQ(display.first, display.second);
+    }
+    const auto whole = OnBothKernels([&] { return NarrowToWide(narrow); });
+    ASSERT_EQ(whole.first, whole.second) << "length " << narrow.size();
+}
+
 TEST_F(KernelComparison, NarrowTextConvertsTheSameOnBothKernels) {
     for (std::size_t length = 0; length <= kLongest; ++length) {
-        const std::string narrow = RandomNarrow(m_random, length);
-        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
-            SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset);
-            const Misaligned<char> input(narrow, offset);
-            const auto strict = OnBothKernels([&] {
-                std::u16string out;
-                NarrowToWide(input.view(), out);
-                return out;
-            });
-            ASSERT_EQ(strict.first, strict.second);
-            const auto display =
-                OnBothKernels([&] { return DecodeNarrowForDisplay(input.view()); });
-            ASSERT_EQ(display.first, display.second);
+        ExpectNarrowTextDecodesTheSameOnBothKernels(RandomNarrow(m_random, length));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Where blocks of two-byte codes start and end: a block boundary inside a
+// pair, a lead byte as a block's last byte, a byte the blocks cannot take
+// anywhere in one, and the last bytes, too few for a block, after them.
+TEST_F(KernelComparison, NarrowTextInHanziRunsConvertsTheSameOnBothKernels) {
+    for (std::size_t length = 0; length <= 2 * kLongest; ++length) {
+        for (int text = 0; text < 4; ++text) {
+            ExpectNarrowTextDecodesTheSameOnBothKernels(RandomHanziRuns(m_random, length));
+            if (HasFatalFailure()) return;
         }
-        const auto whole = OnBothKernels([&] { return NarrowToWide(narrow); });
-        ASSERT_EQ(whole.first, whole.second) << "length " << length;
     }
 }
 
