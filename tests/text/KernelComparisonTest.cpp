@@ -243,6 +243,46 @@ TEST_F(KernelComparison, Utf8ConvertsTheSameOnBothKernels) {
     }
 }
 
+// An ASCII run long enough for its bytes to be streamed past the cache, its
+// result starting at any place in a 16-byte block, and ended anywhere: before
+// the streaming starts, just after, inside, near the text's end or not at all;
+// by a zero unit too, which the UTF-8 form keeps. The results' storage is
+// reused, since a fresh text this long costs more in page faults than the
+// conversions take.
+TEST_F(KernelComparison, LongAsciiRunsConvertTheSameOnBothKernels) {
+    const std::size_t length = detail::kStreamedUnits + 100;
+    const std::size_t kEnds[] = {100, detail::kStreamedAfter + 3, length / 2 + 7, length - 5,
+                                 length};
+    std::string narrow[2];
+    std::string utf8[2];
+    const Kernel before = detail::ActiveKernel();
+    for (const std::u16string prefix : {u"", u"€", u"订订订"}) {
+        const std::u16string pattern = u"merchantScanPay 2017071375200299\n";
+        std::u16string wide = prefix;
+        while (wide.size() < prefix.size() + length) wide += pattern;
+        wide.resize(prefix.size() + length);
+        for (const std::size_t end : kEnds) {
+            for (const char16_t last : {u'订', u'\0'}) {
+                SCOPED_TRACE(testing::Message() << "prefix " << prefix.size() << ", end " << end
+                                                << ", last unit " << static_cast<int>(last));
+                const std::size_t at = prefix.size() + std::min(end, length - 1);
+                const char16_t kept = wide[at];
+                if (end < length) wide[at] = last;
+                for (const Kernel kernel : {Kernel::Plain, Kernel::Vector}) {
+                    detail::UseKernel(kernel);
+                    WideToNarrow(wide, narrow[kernel == Kernel::Vector]);
+                    Utf16ToUtf8(wide, utf8[kernel == Kernel::Vector]);
+                }
+                detail::UseKernel(before);
+                wide[at] = kept;
+                ASSERT_TRUE(narrow[0] == narrow[1]);
+                ASSERT_TRUE(utf8[0] == utf8[1]);
+                if (end == length) break;  // the same text for every last unit
+            }
+        }
+    }
+}
+
 // Texts long enough for the vector runs, and corners at their edges.
 TEST(ConversionIntoAString, ReplacesWhatTheStringHeld) {
     const std::u16string wide = std::u16string(40, u'a') + u"订单" + std::u16string(40, u'b');
