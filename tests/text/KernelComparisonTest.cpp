@@ -69,6 +69,32 @@ std::u16string RandomWide(std::mt19937& random, std::size_t length) {
     return text;
 }
 
+// Runs of ASCII and of hanzi, some from the extended and the user-defined
+// ranges, each run broken off now and then by a unit that a block leaves to
+// the encoder's rule: the euro sign or U+F8F5, which take one byte, a zero,
+// or a unit without a form.
+std::u16string RandomWideHanziRuns(std::mt19937& random, std::size_t length) {
+    static const char16_t kBreaks[] = {u'\u20AC', u'\uF8F5', u'\0',    u'\u00B2',
+                                       u'\xD83D', u'\u0080', u'\uFFFF'};
+    std::uniform_int_distribution<int> runLength(0, 24);
+    std::uniform_int_distribution<int> ascii(1, 0x7F);
+    std::uniform_int_distribution<int> hanzi(0x4E00, 0x9FA5);
+    std::uniform_int_distribution<int> userDefined(0xE000, 0xE4C5);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<std::size_t> breakKind(0, 3 * std::size(kBreaks) - 1);
+    std::u16string text;
+    while (text.size() < length) {
+        for (int k = runLength(random); k > 0; --k) text += static_cast<char16_t>(ascii(random));
+        for (int k = runLength(random); k > 0; --k) {
+            text += static_cast<char16_t>(kind(random) == 0 ? userDefined(random) : hanzi(random));
+        }
+        const std::size_t b = breakKind(random);
+        if (b < std::size(kBreaks)) text += kBreaks[b];
+    }
+    text.resize(length);
+    return text;
+}
+
 // Random bytes with the same mix: ASCII runs, two-byte codes (a few with
 // an invalid trail byte) and now and then any byte at all.
 std::string RandomNarrow(std::mt19937& random, std::size_t length) {
@@ -173,23 +199,44 @@ class KernelComparison : public testing::Test {
     std::mt19937 m_random{20170713};
 };
 
+// Both narrowing conversions give the same result on both kernels, for the
+// whole text and for a copy of it at every offset.
+void ExpectWideTextConvertsTheSameOnBothKernels(const std::u16string& wide) {
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << wide.size() << ", offset " << offset);
+        const Misaligned<char16_t> input(wide, offset);
+        const auto narrow = OnBothKernels([&] {
+            std::string out;
+            WideToNarrow(input.view(), out);
+            return out;
+        });
+        ASSERT_EQ(narrow.first, narrow.second);
+        const auto utf8 = OnBothKernels([&] { return Utf16ToUtf8(input.view()); });
+        ASSERT_EQ(utf8.first, utf8.second);
+    }
+    const auto whole = OnBothKernels([&] { return WideToNarrow(wide); });
+    ASSERT_EQ(whole.first, whole.second) << "length " << wide.size();
+}
+
 TEST_F(KernelComparison, WideTextConvertsTheSameOnBothKernels) {
     for (std::size_t length = 0; length <= kLongest; ++length) {
-        const std::u16string wide = RandomWide(m_random, length);
-        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
-            SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset);
-            const Misaligned<char16_t> input(wide, offset);
-            const auto narrow = OnBothKernels([&] {
-                std::string out;
-                WideToNarrow(input.view(), out);
-                return out;
-            });
-            ASSERT_EQ(narrow.first, narrow.second);
-            const auto utf8 = OnBothKernels([&] { return Utf16ToUtf8(input.view()); });
-            ASSERT_EQ(utf8.first, utf8.second);
+        ExpectWideTextConvertsTheSameOnBothKernels(RandomWide(m_random, length));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Where blocks of hanzi start and end, as for the narrow text below; and texts
+// long enough for a new result to be sized to fit, with no room to spare for
+// a store past the end.
+TEST_F(KernelComparison, WideTextInHanziRunsConvertsTheSameOnBothKernels) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 2 * kLongest; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1025, 1100, 1500, 2000});
+    for (const std::size_t length : lengths) {
+        for (int text = 0; text < 4; ++text) {
+            ExpectWideTextConvertsTheSameOnBothKernels(RandomWideHanziRuns(m_random, length));
+            if (HasFatalFailure()) return;
         }
-        const auto whole = OnBothKernels([&] { return WideToNarrow(wide); });
-        ASSERT_EQ(whole.first, whole.second) << "length " << length;
     }
 }
 
@@ -221,9 +268,13 @@ TEST_F(KernelComparison, NarrowTextConvertsTheSameOnBothKernels) {
 
 // Where blocks of two-byte codes start and end: a block boundary inside a
 // pair, a lead byte as a block's last byte, a byte the blocks cannot take
-// anywhere in one, and the last bytes, too few for a block, after them.
+// anywhere in one, and the last bytes, too few for a block, after them; and
+// texts long enough for a new result to be sized to fit.
 TEST_F(KernelComparison, NarrowTextInHanziRunsConvertsTheSameOnBothKernels) {
-    for (std::size_t length = 0; length <= 2 * kLongest; ++length) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 2 * kLongest; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1025, 1100, 1500, 2000});  // results sized to fit
+    for (const std::size_t length : lengths) {
         for (int text = 0; text < 4; ++text) {
             ExpectNarrowTextDecodesTheSameOnBothKernels(RandomHanziRuns(m_random, length));
             if (HasFatalFailure()) return;
