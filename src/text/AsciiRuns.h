@@ -62,6 +62,22 @@ inline int NarrowSixteen(const char16_t* in, __m128i& bytes) {
 #endif
 
 #if TAVO_TEXT_HAS_SSE2
+// Narrows 16 units from in[i] where 16 are left. Gives true with i where the
+// run ends within them, or false with i past them or where fewer are left.
+template <Zero Z>
+inline bool NarrowSixteenStep(const char16_t* in, std::size_t& i, std::size_t n, char* out) {
+    if (i + 16 > n) return false;
+    __m128i bytes;
+    const int ends = NarrowSixteen<Z>(in + i, bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    if (ends != 0) {
+        i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+        return true;
+    }
+    i += 16;
+    return false;
+}
+
 // Narrows 32 units a turn from in[i] while 32 are left before end, with one
 // test of both halves' ends. Gives true with i where the run ends, or false
 // with i where fewer than 32 are left.
@@ -116,6 +132,8 @@ inline std::size_t NarrowAsciiRun(const char16_t* in, std::size_t n, char* out) 
     std::size_t i = 0;
 #if TAVO_TEXT_HAS_SSE2
     if constexpr (K == Kernel::Vector) {
+        // Most runs in mixed text end within their first 16 units.
+        if (NarrowSixteenStep<Z>(in, i, n, out)) return i;
         if (n >= kStreamedUnits) {
             // Only a run that has lasted a while is streamed: the fence after
             // the streamed stores would cost each short run more than it saves.
@@ -123,14 +141,7 @@ inline std::size_t NarrowAsciiRun(const char16_t* in, std::size_t n, char* out) 
             NarrowStreamed<Z>(in, i, n, out);
         }
         if (NarrowThirtyTwos<Z>(in, i, n, out)) return i;
-        if (i + 16 <= n) {
-            __m128i bytes;
-            const int ends = NarrowSixteen<Z>(in + i, bytes);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-            if (ends != 0)
-                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
-            i += 16;
-        }
+        if (NarrowSixteenStep<Z>(in, i, n, out)) return i;
     }
 #endif
     for (; i < n; ++i) {
