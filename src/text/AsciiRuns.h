@@ -1,5 +1,5 @@
-// The ASCII runs that every conversion copies whole: 16 code units at a time
-// with SSE2 where the compiler targets it (every x86-64), one at a time
+// The ASCII runs that every conversion copies whole: 16 or 32 code units at a
+// time with SSE2 where the compiler targets it (every x86-64), one at a time
 // elsewhere. Both kernels stop at exactly the same unit, so a conversion gives
 // the same result whichever one it runs on.
 #pragma once
@@ -34,8 +34,9 @@ void UseKernel(Kernel kernel);
 // Results up to this size are written on the stack first.
 inline constexpr std::size_t kStackBytes = 2048;
 
-// From this many units on, an ASCII run's bytes are written past the cache.
-// A text this long, 4 MiB as bytes, fills more than its share of the cache.
+// In a text of this many units on, an ASCII run that has gone on for
+// kStreamedAfter units has the rest of its bytes written past the cache. A
+// text this long, 4 MiB as bytes, fills more than its share of the cache.
 inline constexpr std::size_t kStreamedUnits = std::size_t{4} << 20;
 inline constexpr std::size_t kStreamedAfter = 1024;
 

@@ -1,7 +1,8 @@
 // Table-driven strict code page 936 conversions, for systems without the
 // Windows C runtime. The tables are built once, at compile time, so a call
 // allocates only its result and walks its input once: ASCII runs are copied
-// whole, every other unit costs one table look-up.
+// whole, every other unit costs one table look-up, eight at a time in a run
+// of hanzi.
 #include <bit>
 #include <cstring>
 
@@ -107,7 +108,7 @@ void EncodeBlocks(const char16_t* in, std::size_t n, std::size_t& at, char*& to)
         unsigned firstBytesWritten = 0;
         const unsigned first =
             blocks::EncodeBlock(in + i, firstBytes, asciiMask, aboveMask, out, firstBytesWritten);
-        std::uint64_t unused = 0;
+        std::uint64_t unused = 0;  // the second block's masks are the first's, shifted
         const __m128i secondBytes = blocks::Sixteen(in + i + first, unused, unused);
         unsigned secondBytesWritten = 0;
         const unsigned second =
@@ -135,7 +136,8 @@ void EncodeBlocks(const char16_t* in, std::size_t n, std::size_t& at, char*& to)
 #endif
 
 // Writes the code page 936 form of in[0, n), up to its first zero unit, to
-// out, which holds 2 * n bytes; gives its length, or kInvalid.
+// out, which has room for two bytes for each unit from 0x80 up and one for
+// each other unit at least; gives its length, or kInvalid.
 template <Kernel K>
 std::size_t Encode(const char16_t* in, std::size_t n, char* out) {
     char* const start = out;
