@@ -69,6 +69,32 @@ std::u16string RandomWide(std::mt19937& random, std::size_t length) {
     return text;
 }
 
+// Runs of ASCII and of hanzi, some from the extended and the user-defined
+// ranges, each run broken off now and then by a unit that a block leaves to
+// the encoder's rule: the euro sign or U+F8F5, which take one byte, a zero,
+// or a unit without a form.
+std::u16string RandomWideHanziRuns(std::mt19937& random, std::size_t length) {
+    static const char16_t kBreaks[] = {u'\u20AC', u'\uF8F5', u'\0',    u'\u00B2',
+                                       u'\xD83D', u'\u0080', u'\uFFFF'};
+    std::uniform_int_distribution<int> runLength(0, 24);
+    std::uniform_int_distribution<int> ascii(1, 0x7F);
+    std::uniform_int_distribution<int> hanzi(0x4E00, 0x9FA5);
+    std::uniform_int_distribution<int> userDefined(0xE000, 0xE4C5);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<std::size_t> breakKind(0, 3 * std::size(kBreaks) - 1);
+    std::u16string text;
+    while (text.size() < length) {
+        for (int k = runLength(random); k > 0; --k) text += static_cast<char16_t>(ascii(random));
+        for (int k = runLength(random); k > 0; --k) {
+            text += static_cast<char16_t>(kind(random) == 0 ? userDefined(random) : hanzi(random));
+        }
+        const std::size_t b = breakKind(random);
+        if (b < std::size(kBreaks)) text += kBreaks[b];
+    }
+    text.resize(length);
+    return text;
+}
+
 // Random bytes with the same mix: ASCII runs, two-byte codes (a few with
 // an invalid trail byte) and now and then any byte at all.
 std::string RandomNarrow(std::mt19937& random, std::size_t length) {
@@ -90,6 +116,50 @@ std::string RandomNarrow(std::mt19937& random, std::size_t length) {
         }
     }
     text.resize(length);
+    return text;
+}
+
+// Runs of ASCII and of two-byte codes whose bytes are all from 0x81 up, long
+// enough to fill whole 16-byte blocks, each run broken off now and then by a
+// byte that a block leaves to the decoder's rule: the euro sign, 0xFF, a zero
+// byte, a lead byte before a trail byte below 0x81 (valid from 0x40 but for
+// 0x7F), or a lead byte before the next run's ASCII.
+std::string RandomHanziRuns(std::mt19937& random, std::size_t length) {
+    std::uniform_int_distribution<int> runLength(0, 24);
+    std::uniform_int_distribution<int> ascii(1, 0x7F);
+    std::uniform_int_distribution<int> high(0x81, 0xFE);
+    std::uniform_int_distribution<int> lowTrail(0x30, 0x80);
+    std::uniform_int_distribution<int> breakKind(0, 19);
+    std::string text;
+    while (text.size() < length) {
+        for (int k = runLength(random); k > 0; --k) text += static_cast<char>(ascii(random));
+        for (int k = runLength(random); k > 0; --k) {
+            text += static_cast<char>(high(random));
+            text += static_cast<char>(high(random));
+        }
+        switch (breakKind(random)) {
+            case 0:
+                text += '\x80';
+                break;
+            case 1:
+                text += '\xFF';
+                break;
+            case 2:
+                text += '\0';
+                break;
+            case 3:
+            case 4:
+                text += static_cast<char>(high(random));
+                text += static_cast<char>(lowTrail(random));
+                break;
+            case 5:
+                text += static_cast<char>(high(random));
+                break;
+            default:
+                break;
+        }
+    }
+    text.resize(length);  // which may leave a lead byte at the end
     return text;
 }
 
@@ -129,44 +199,86 @@ class KernelComparison : public testing::Test {
     std::mt19937 m_random{20170713};
 };
 
+// Both narrowing conversions give the same result on both kernels, for the
+// whole text and for a copy of it at every offset.
+void ExpectWideTextConvertsTheSameOnBothKernels(const std::u16string& wide) {
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << wide.size() << ", offset " << offset);
+        const Misaligned<char16_t> input(wide, offset);
+        const auto narrow = OnBothKernels([&] {
+            std::string out;
+            WideToNarrow(input.view(), out);
+            return out;
+        });
+        ASSERT_EQ(narrow.first, narrow.second);
+        const auto utf8 = OnBothKernels([&] { return Utf16ToUtf8(input.view()); });
+        ASSERT_EQ(utf8.first, utf8.second);
+    }
+    const auto whole = OnBothKernels([&] { return WideToNarrow(wide); });
+    ASSERT_EQ(whole.first, whole.second) << "length " << wide.size();
+}
+
 TEST_F(KernelComparison, WideTextConvertsTheSameOnBothKernels) {
     for (std::size_t length = 0; length <= kLongest; ++length) {
-        const std::u16string wide = RandomWide(m_random, length);
-        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
-            SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset);
-            const Misaligned<char16_t> input(wide, offset);
-            const auto narrow = OnBothKernels([&] {
-                std::string out;
-                WideToNarrow(input.view(), out);
-                return out;
-            });
-            ASSERT_EQ(narrow.first, narrow.second);
-            const auto utf8 = OnBothKernels([&] { return Utf16ToUtf8(input.view()); });
-            ASSERT_EQ(utf8.first, utf8.second);
-        }
-        const auto whole = OnBothKernels([&] { return WideToNarrow(wide); });
-        ASSERT_EQ(whole.first, whole.second) << "length " << length;
+        ExpectWideTextConvertsTheSameOnBothKernels(RandomWide(m_random, length));
+        if (HasFatalFailure()) return;
     }
+}
+
+// Where blocks of hanzi start and end, as for the narrow text below; and texts
+// long enough for a new result to be sized to fit, with no room to spare for
+// a store past the end.
+TEST_F(KernelComparison, WideTextInHanziRunsConvertsTheSameOnBothKernels) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 2 * kLongest; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1025, 1100, 1500, 2000});
+    for (const std::size_t length : lengths) {
+        for (int text = 0; text < 4; ++text) {
+            ExpectWideTextConvertsTheSameOnBothKernels(RandomWideHanziRuns(m_random, length));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Both code page 936 decoders give the same result on both kernels, for the
+// whole text and for a copy of it at every offset.
+void ExpectNarrowTextDecodesTheSameOnBothKernels(const std::string& narrow) {
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+        SCOPED_TRACE(testing::Message() << "length " << narrow.size() << ", offset " << offset);
+        const Misaligned<char> input(narrow, offset);
+        const auto strict = OnBothKernels([&] {
+            std::u16string out;
+            NarrowToWide(input.view(), out);
+            return out;
+        });
+        ASSERT_EQ(strict.first, strict.second);
+        const auto display = OnBothKernels([&] { return DecodeNarrowForDisplay(input.view()); });
+        ASSERT_EQ(display.first, display.second);
+    }
+    const auto whole = OnBothKernels([&] { return NarrowToWide(narrow); });
+    ASSERT_EQ(whole.first, whole.second) << "length " << narrow.size();
 }
 
 TEST_F(KernelComparison, NarrowTextConvertsTheSameOnBothKernels) {
     for (std::size_t length = 0; length <= kLongest; ++length) {
-        const std::string narrow = RandomNarrow(m_random, length);
-        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
-            SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << offset);
-            const Misaligned<char> input(narrow, offset);
-            const auto strict = OnBothKernels([&] {
-                std::u16string out;
-                NarrowToWide(input.view(), out);
-                return out;
-            });
-            ASSERT_EQ(strict.first, strict.second);
-            const auto display =
-                OnBothKernels([&] { return DecodeNarrowForDisplay(input.view()); });
-            ASSERT_EQ(display.first, display.second);
+        ExpectNarrowTextDecodesTheSameOnBothKernels(RandomNarrow(m_random, length));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Where blocks of two-byte codes start and end: a block boundary inside a
+// pair, a lead byte as a block's last byte, a byte the blocks cannot take
+// anywhere in one, and the last bytes, too few for a block, after them; and
+// texts long enough for a new result to be sized to fit.
+TEST_F(KernelComparison, NarrowTextInHanziRunsConvertsTheSameOnBothKernels) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 2 * kLongest; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1025, 1100, 1500, 2000});  // results sized to fit
+    for (const std::size_t length : lengths) {
+        for (int text = 0; text < 4; ++text) {
+            ExpectNarrowTextDecodesTheSameOnBothKernels(RandomHanziRuns(m_random, length));
+            if (HasFatalFailure()) return;
         }
-        const auto whole = OnBothKernels([&] { return NarrowToWide(narrow); });
-        ASSERT_EQ(whole.first, whole.second) << "length " << length;
     }
 }
 
@@ -178,6 +290,46 @@ TEST_F(KernelComparison, Utf8ConvertsTheSameOnBothKernels) {
             const Misaligned<char> input(utf8, offset);
             const auto utf16 = OnBothKernels([&] { return Utf8ToUtf16(input.view()); });
             ASSERT_EQ(utf16.first, utf16.second);
+        }
+    }
+}
+
+// An ASCII run long enough for its bytes to be streamed past the cache, its
+// result starting at any place in a 16-byte block, and ended anywhere: before
+// the streaming starts, just after, inside, near the text's end or not at all;
+// by a zero unit too, which the UTF-8 form keeps. The results' storage is
+// reused, since a fresh text this long costs more in page faults than the
+// conversions take.
+TEST_F(KernelComparison, LongAsciiRunsConvertTheSameOnBothKernels) {
+    const std::size_t length = detail::kStreamedUnits + 100;
+    const std::size_t kEnds[] = {100, detail::kStreamedAfter + 3, length / 2 + 7, length - 5,
+                                 length};
+    std::string narrow[2];
+    std::string utf8[2];
+    const Kernel before = detail::ActiveKernel();
+    for (const std::u16string prefix : {u"", u"€", u"订订订"}) {
+        const std::u16string pattern = u"merchantScanPay 2017071375200299\n";
+        std::u16string wide = prefix;
+        while (wide.size() < prefix.size() + length) wide += pattern;
+        wide.resize(prefix.size() + length);
+        for (const std::size_t end : kEnds) {
+            for (const char16_t last : {u'订', u'\0'}) {
+                SCOPED_TRACE(testing::Message() << "prefix " << prefix.size() << ", end " << end
+                                                << ", last unit " << static_cast<int>(last));
+                const std::size_t at = prefix.size() + std::min(end, length - 1);
+                const char16_t kept = wide[at];
+                if (end < length) wide[at] = last;
+                for (const Kernel kernel : {Kernel::Plain, Kernel::Vector}) {
+                    detail::UseKernel(kernel);
+                    WideToNarrow(wide, narrow[kernel == Kernel::Vector]);
+                    Utf16ToUtf8(wide, utf8[kernel == Kernel::Vector]);
+                }
+                detail::UseKernel(before);
+                wide[at] = kept;
+                ASSERT_TRUE(narrow[0] == narrow[1]);
+                ASSERT_TRUE(utf8[0] == utf8[1]);
+                if (end == length) break;  // the same text for every last unit
+            }
         }
     }
 }
