@@ -126,7 +126,8 @@ class WindowBench : public QObject {
     void typeInAnotherField();
 
   private:
-    void addAnswerRows(bool withSmall);
+    enum class Rows { Shown, Typing };
+    static void addAnswerRows(Rows rows);
     // Sets the output box's text as a command does and waits until it is painted.
     void show(const std::u16string& answer);
 
@@ -156,10 +157,17 @@ void WindowBench::initTestCase() {
 
 void WindowBench::cleanupTestCase() { m_dialog.reset(); }
 
-void WindowBench::addAnswerRows(bool withSmall) {
+void WindowBench::addAnswerRows(Rows rows) {
     QTest::addColumn<int>("answer");
-    if (withSmall) QTest::newRow("small") << 0;
+    if (rows == Rows::Typing) {
+        QTest::newRow("small") << 0;
+        QTest::newRow("16MiB-styled") << 1;
+        return;
+    }
     QTest::newRow("16MiB-styled") << 1;
+    // Qt lays a paragraph out whole: one line of 16 MiB takes it many
+    // seconds, and repainting it after other answers can take minutes, so
+    // typing is measured beside the styled answer only.
     QTest::newRow("16MiB-one-line") << 2;
 }
 
@@ -169,7 +177,7 @@ void WindowBench::show(const std::u16string& answer) {
     static_cast<QPlainTextEdit*>(m_window->Control(kOutput))->viewport()->repaint();
 }
 
-void WindowBench::showAnswer_data() { addAnswerRows(false); }
+void WindowBench::showAnswer_data() { addAnswerRows(Rows::Shown); }
 
 void WindowBench::showAnswer() {
     QFETCH(int, answer);
@@ -180,11 +188,11 @@ void WindowBench::showAnswer() {
     QBENCHMARK { show(text); }
 }
 
-void WindowBench::typeInAnotherField_data() { addAnswerRows(true); }
+void WindowBench::typeInAnotherField_data() { addAnswerRows(Rows::Typing); }
 
 void WindowBench::typeInAnotherField() {
     QFETCH(int, answer);
-    show(answer == 0 ? kSmallAnswer : answer == 1 ? m_styled : m_oneLine);
+    show(answer == 0 ? kSmallAnswer : m_styled);
     auto* field = static_cast<QLineEdit*>(m_window->Control(kPaymentAmount));
     field->setFocus(Qt::TabFocusReason);
     field->end(false);
@@ -217,6 +225,12 @@ int main(int argc, char** argv) {
                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         }
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + QStringLiteral("/tavo-window-bench-runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication application(argc, argv);
     tavo::framework::qt::QtWindowSystem windowSystem;

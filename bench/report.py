@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Turns the benchmark figures into the performance table (ratios against the
 named peers, all from one run) and the throughput plot.
-Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png"""
+Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png [WINDOW.xml...]
+(the window benchmark's QTest results, one file a run; none when it was skipped)"""
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 conversions = json.load(open(sys.argv[1]))["benchmarks"]
 conversions += json.load(open(sys.argv[2]))["benchmarks"]
 presses = json.load(open(sys.argv[3]))
 plot = sys.argv[4]
+window_runs = sys.argv[5:]
 
 # name -> CPU nanoseconds per call; a peer's best of a fresh and a reused buffer.
 times = {}
@@ -92,6 +95,32 @@ bare = times.get("simulator/commits/sqlite")
 if ours and bare:
     print("| ours | bare SQLite | ratio |\n|---|---|---|")
     print("| %.0f | %.0f | %.2f |\n" % (1e9 / ours, 1e9 / bare, bare / ours))
+
+# The window: QTest's wall-clock milliseconds per round, best of the runs.
+window = {}
+for path in window_runs:
+    for function in ElementTree.parse(path).getroot().iter("TestFunction"):
+        for result in function.iter("BenchmarkResult"):
+            key = (function.get("name"), result.get("tag"))
+            value = float(result.get("value"))
+            window[key] = min(window.get(key, value), value)
+if window:
+    print("## The window (wall time, best of %d runs; the goal: shown within 1 s, typing not slowed)\n"
+          % len(window_runs))
+    print("| the output box shows | ms | × the 1 s goal |\n|---|---|---|")
+    for tag, label in (("16MiB-styled", "an answer of 16 MiB, styled, one member a line"),
+                       ("16MiB-one-line", "an answer of 16 MiB, all on one line")):
+        ms = window.get(("showAnswer", tag))
+        if ms is not None:
+            print("| %s | %.0f | %.2f |" % (label, ms, ms / 1000))
+    print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms "
+          "| ratio to a small answer |\n|---|---|---|")
+    small = window.get(("typeInAnotherField", "small"))
+    for tag, label in (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled")):
+        ms = window.get(("typeInAnotherField", tag))
+        if ms is not None:
+            print("| %s | %.2f | %s |" % (label, ms, "%.2f" % (ms / small) if small else "n/a"))
+    print()
 
 # Throughput against size, MB/s of UTF-16 input (to) or code page 936 input (from).
 sizes = ["1KiB", "16KiB", "256KiB", "4MiB", "64MiB"]
