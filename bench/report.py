@@ -2,7 +2,7 @@
 """Turns the benchmark figures into the performance table (ratios against the
 named peers, all from one run) and the throughput plot.
 Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png [WINDOW.xml...]
-(the window benchmark's QTest results, one file a run; none when it was skipped)"""
+(the window benchmark's QTest results, any number of runs; none when it was skipped)"""
 import json
 import os
 import shutil
@@ -97,29 +97,40 @@ if ours and bare:
     print("| %.0f | %.0f | %.2f |\n" % (1e9 / ours, 1e9 / bare, bare / ours))
 
 # The window: QTest's wall-clock milliseconds per round, best of the runs.
+# Typing beside a big answer is compared with typing beside a small one in
+# the same run, so that a run slowed by the rest of the machine slows both;
+# the ratio shown is the median of the runs' ratios.
 window = {}
+typing_ratios = []
 for path in window_runs:
+    run = {}
     for function in ElementTree.parse(path).getroot().iter("TestFunction"):
         for result in function.iter("BenchmarkResult"):
-            key = (function.get("name"), result.get("tag"))
-            value = float(result.get("value"))
-            window[key] = min(window.get(key, value), value)
+            run[(function.get("name"), result.get("tag"))] = float(result.get("value"))
+    for key, value in run.items():
+        window[key] = min(window.get(key, value), value)
+    small, big = (run.get(("typeInAnotherField", tag)) for tag in ("small", "16MiB-styled"))
+    if small and big:
+        typing_ratios.append(big / small)
 if window:
-    print("## The window (wall time, best of %d runs; the goal: shown within 1 s, typing not slowed)\n"
-          % len(window_runs))
+    print("## The window (wall time, best of the runs; the goal: shown within 1 s, typing not slowed)\n")
     print("| the output box shows | ms | × the 1 s goal |\n|---|---|---|")
     for tag, label in (("16MiB-styled", "an answer of 16 MiB, styled, one member a line"),
                        ("16MiB-one-line", "an answer of 16 MiB, all on one line")):
         ms = window.get(("showAnswer", tag))
         if ms is not None:
             print("| %s | %.0f | %.2f |" % (label, ms, ms / 1000))
-    print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms "
-          "| ratio to a small answer |\n|---|---|---|")
-    small = window.get(("typeInAnotherField", "small"))
+    print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms |"
+          "\n|---|---|")
     for tag, label in (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled")):
         ms = window.get(("typeInAnotherField", tag))
         if ms is not None:
-            print("| %s | %.2f | %s |" % (label, ms, "%.2f" % (ms / small) if small else "n/a"))
+            print("| %s | %.2f |" % (label, ms))
+    if typing_ratios:
+        typing_ratios.sort()
+        print("\nTyping beside 16 MiB takes %.2f× the time beside a small answer (the median of %d "
+              "runs' ratios; 1.00 is not slowed)" % (typing_ratios[len(typing_ratios) // 2],
+                                                      len(typing_ratios)))
     print()
 
 # Throughput against size, MB/s of UTF-16 input (to) or code page 936 input (from).
