@@ -1,6 +1,8 @@
 // How long the real window takes to show a 16 MiB answer in the output box,
 // and whether typing in another field is slower while that answer is shown.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
+#include "WindowBench.h"
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,15 +13,10 @@
 #include <QTest>
 #include <QWindow>
 #include <cstddef>
-#include <optional>
 #include <random>
 #include <string>
 
-#include "Clock.h"
 #include "ControlIds.h"
-#include "CtavoRelixTesterDlg.h"
-#include "PaymentLibrary.h"
-#include "QtDialogWindow.h"
 #include "QtWindowSystem.h"
 #include "TesterResources.h"
 #include "WinApp.h"
@@ -32,19 +29,6 @@ using tavo::form::id::kPaymentAmount;
 // The answer's size as the library hands it over in code page 936, where a
 // hanzi takes two bytes and ASCII one.
 constexpr std::size_t kBigAnswerBytes = std::size_t{16} << 20;
-
-// No button is pressed here: the library is never called.
-class SilentLibrary final : public tavo::paylib::PaymentLibrary {
-  public:
-    tavo::paylib::WideAnswer callWide(tavo::paylib::Entry /*entry*/,
-                                      const tavo::paylib::WideChar* /*request*/) override {
-        return {};
-    }
-    tavo::paylib::NarrowAnswer callNarrow(tavo::paylib::Entry /*entry*/,
-                                          const char* /*request*/) override {
-        return {};
-    }
-};
 
 // Runs of ASCII words and of hanzi, as an order's titles and remarks mix them.
 class MixedText {
@@ -114,30 +98,7 @@ const std::u16string kSmallAnswer =
 
 }  // namespace
 
-class WindowBench : public QObject {
-    Q_OBJECT
-
-  private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void showAnswer_data();
-    void showAnswer();
-    void typeInAnotherField_data();
-    void typeInAnotherField();
-
-  private:
-    enum class Rows { Shown, Typing };
-    static void addAnswerRows(Rows rows);
-    // Sets the output box's text as a command does and waits until it is painted.
-    void show(const std::u16string& answer);
-
-    SilentLibrary m_library;
-    tavo::request::FixedClock m_clock{{1505721600, 45}};
-    std::optional<tavo::ui::CtavoRelixTesterDlg> m_dialog;
-    tavo::framework::qt::QtDialogWindow* m_window = nullptr;
-    std::u16string m_styled;
-    std::u16string m_oneLine;
-};
+namespace tavo::bench {
 
 void WindowBench::initTestCase() {
     m_styled = OrderListAnswer(kBigAnswerBytes, Layout::Styled);
@@ -212,6 +173,8 @@ void WindowBench::typeInAnotherField() {
     QCOMPARE(field->text(), before);
 }
 
+}  // namespace tavo::bench
+
 int main(int argc, char** argv) {
     // Offscreen, on a screen as large as a virtual display's, so that the
     // window shows at its own size.
@@ -236,11 +199,9 @@ int main(int argc, char** argv) {
     tavo::framework::qt::QtWindowSystem windowSystem;
     tavo::framework::AfxSetWindowSystem(&windowSystem);
     tavo::framework::AfxSetResourceHandle(&tavo::ui::TesterResources());
-    WindowBench bench;
+    tavo::bench::WindowBench bench;
     const int status = QTest::qExec(&bench, argc, argv);
     tavo::framework::AfxSetWindowSystem(nullptr);
     QFile::remove(config);
     return status;
 }
-
-#include "WindowBench.moc"
