@@ -96,7 +96,8 @@ if ours and bare:
     print("| ours | bare SQLite | ratio |\n|---|---|---|")
     print("| %.0f | %.0f | %.2f |\n" % (1e9 / ours, 1e9 / bare, bare / ours))
 
-# The window: QTest's wall-clock milliseconds per round, best of the runs.
+# The window: QTest's wall-clock milliseconds per round, or CPU nanoseconds
+# (Linux's task clock, metric "Events"), best of the runs.
 # Typing beside a big answer is compared with typing beside a small one in
 # the same run, so that a run slowed by the rest of the machine slows both;
 # the ratio shown is the median of the runs' ratios.
@@ -106,20 +107,28 @@ for path in window_runs:
     run = {}
     for function in ElementTree.parse(path).getroot().iter("TestFunction"):
         for result in function.iter("BenchmarkResult"):
-            run[(function.get("name"), result.get("tag"))] = float(result.get("value"))
+            name = function.get("name")
+            if result.get("metric") == "Events":
+                run[(name + "/cpu", result.get("tag"))] = float(result.get("value")) / 1e6
+            else:
+                run[(name, result.get("tag"))] = float(result.get("value"))
     for key, value in run.items():
         window[key] = min(window.get(key, value), value)
     small, big = (run.get(("typeInAnotherField", tag)) for tag in ("small", "16MiB-styled"))
     if small and big:
         typing_ratios.append(big / small)
 if window:
-    print("## The window (wall time, best of the runs; the goal: shown within 1 s, typing not slowed)\n")
-    print("| the output box shows | ms | × the 1 s goal |\n|---|---|---|")
+    print("## The window (best of the runs; the goal: shown within 1 s, typing not slowed)\n")
+    print("| the output box shows | elapsed, ms | × the 1 s goal | CPU, ms | × the 1 s goal |"
+          "\n|---|---|---|---|---|")
     for tag, label in (("16MiB-styled", "an answer of 16 MiB, styled, one member a line"),
                        ("16MiB-one-line", "an answer of 16 MiB, all on one line")):
         ms = window.get(("showAnswer", tag))
+        cpu = window.get(("showAnswer/cpu", tag))
         if ms is not None:
-            print("| %s | %.0f | %.2f |" % (label, ms, ms / 1000))
+            print("| %s | %.0f | %.2f | %s | %s |" % (
+                label, ms, ms / 1000, "%.0f" % cpu if cpu else "skipped",
+                "%.2f" % (cpu / 1000) if cpu else ""))
     print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms |"
           "\n|---|---|")
     for tag, label in (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled")):
