@@ -93,11 +93,21 @@ void FillPlainText(QPlainTextEdit& edit, const QString& text) {
 }
 
 // The raw text keeps every character as it is (plain text would turn a
-// no-break space into a space); only paragraph breaks become CR LF.
+// no-break space into a space); only paragraph breaks become CR LF, in one
+// pass into a string of the final size.
 std::u16string FromDocument(const QTextDocument& document) {
-    QString text = document.toRawText();
-    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
-    return ToU16String(text);
+    const QString text = document.toRawText();
+    const auto breaks = static_cast<std::size_t>(text.count(QChar(QChar::ParagraphSeparator)));
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(text.size()) + breaks);
+    for (const QChar character : text) {
+        if (character == QChar(QChar::ParagraphSeparator)) {
+            result += u"\r\n";
+        } else {
+            result += static_cast<char16_t>(character.unicode());
+        }
+    }
+    return result;
 }
 
 bool IsBackground(ItemKind kind) {
