@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Turns the benchmark figures into the performance table (ratios against the
 named peers, all from one run) and the throughput plot.
-Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png"""
+Usage: report.py CONVERSIONS.json SIMULATOR.json PRESSES.json PLOT.png [WINDOW.xml...]
+(the window benchmark's QTest results, any number of runs; none when it was skipped)"""
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 conversions = json.load(open(sys.argv[1]))["benchmarks"]
 conversions += json.load(open(sys.argv[2]))["benchmarks"]
 presses = json.load(open(sys.argv[3]))
 plot = sys.argv[4]
+window_runs = sys.argv[5:]
 
 # name -> CPU nanoseconds per call; a peer's best of a fresh and a reused buffer.
 times = {}
@@ -92,6 +95,52 @@ bare = times.get("simulator/commits/sqlite")
 if ours and bare:
     print("| ours | bare SQLite | ratio |\n|---|---|---|")
     print("| %.0f | %.0f | %.2f |\n" % (1e9 / ours, 1e9 / bare, bare / ours))
+
+# The window: QTest's wall-clock milliseconds per round, or CPU nanoseconds
+# (Linux's task clock, metric "Events"), best of the runs.
+# Typing beside a big answer is compared with typing beside a small one in
+# the same run, so that a run slowed by the rest of the machine slows both;
+# the ratio shown is the median of the runs' ratios.
+window = {}
+typing_ratios = []
+for path in window_runs:
+    run = {}
+    for function in ElementTree.parse(path).getroot().iter("TestFunction"):
+        for result in function.iter("BenchmarkResult"):
+            name = function.get("name")
+            if result.get("metric") == "Events":
+                run[(name + "/cpu", result.get("tag"))] = float(result.get("value")) / 1e6
+            else:
+                run[(name, result.get("tag"))] = float(result.get("value"))
+    for key, value in run.items():
+        window[key] = min(window.get(key, value), value)
+    small, big = (run.get(("typeInAnotherField", tag)) for tag in ("small", "16MiB-styled"))
+    if small and big:
+        typing_ratios.append(big / small)
+if window:
+    print("## The window (best of the runs; the goal: shown within 1 s, typing not slowed)\n")
+    print("| the output box shows | elapsed, ms | × the 1 s goal | CPU, ms | × the 1 s goal |"
+          "\n|---|---|---|---|---|")
+    for tag, label in (("16MiB-styled", "an answer of 16 MiB, styled, one member a line"),
+                       ("16MiB-one-line", "an answer of 16 MiB, all on one line")):
+        ms = window.get(("showAnswer", tag))
+        cpu = window.get(("showAnswer/cpu", tag))
+        if ms is not None:
+            print("| %s | %.0f | %.2f | %s | %s |" % (
+                label, ms, ms / 1000, "%.0f" % cpu if cpu else "skipped",
+                "%.2f" % (cpu / 1000) if cpu else ""))
+    print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms |"
+          "\n|---|---|")
+    for tag, label in (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled")):
+        ms = window.get(("typeInAnotherField", tag))
+        if ms is not None:
+            print("| %s | %.2f |" % (label, ms))
+    if typing_ratios:
+        typing_ratios.sort()
+        print("\nTyping beside 16 MiB takes %.2f× the time beside a small answer (the median of %d "
+              "runs' ratios; 1.00 is not slowed)" % (typing_ratios[len(typing_ratios) // 2],
+                                                      len(typing_ratios)))
+    print()
 
 # Throughput against size, MB/s of UTF-16 input (to) or code page 936 input (from).
 sizes = ["1KiB", "16KiB", "256KiB", "4MiB", "64MiB"]

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -301,6 +302,39 @@ TEST_F(MainWindow, FormOperationsKeepTextsAsTheControlsHoldThem) {
         m_dialog->SetDlgItemText(c.controlId, c.written);
         EXPECT_EQ(m_dialog->GetDlgItemText(c.controlId), c.readBack);
     }
+}
+
+TEST_F(MainWindow, AnAnswerReplacesTheOperatorsEditsWithNothingToUndoAndShowsFromItsStart) {
+    auto* output = qobject_cast<QPlainTextEdit*>(m_window->Control(id::kOutput));
+    ASSERT_NE(output, nullptr);
+    std::u16string longAnswer;
+    for (int line = 0; line < 60; ++line) longAnswer += u"   \"member\" : \"交易成功 ok\",\r\n";
+    m_dialog->SetDlgItemText(id::kOutput, longAnswer);
+    // The operator types, selects and scrolls down in the earlier answer.
+    output->setFocus(Qt::TabFocusReason);
+    output->moveCursor(QTextCursor::End);
+    QTest::keyClicks(output, "typed");
+    output->moveCursor(QTextCursor::Up, QTextCursor::KeepAnchor);
+    QCoreApplication::processEvents();
+    ASSERT_GT(output->verticalScrollBar()->value(), 0);
+
+    m_dialog->SetDlgItemText(id::kOutput, longAnswer + u"next");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == longAnswer + u"next");
+    EXPECT_FALSE(output->document()->isUndoAvailable()) << "the program's text is no edit to undo";
+    EXPECT_FALSE(output->document()->isRedoAvailable());
+    EXPECT_FALSE(output->document()->isModified());
+    EXPECT_EQ(output->textCursor().position(), 0);
+    EXPECT_FALSE(output->textCursor().hasSelection());
+    EXPECT_EQ(output->verticalScrollBar()->value(), 0);
+
+    // What the operator types next is undone alone.
+    QTest::keyClicks(output, "ab");
+    EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == u"ab" + longAnswer + u"next")
+        << "typed at the start";
+    output->undo();
+    EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == longAnswer + u"next");
+    EXPECT_FALSE(output->document()->isUndoAvailable());
 }
 
 TEST_F(MainWindow, NarrowTextAndUnknownIdsBehaveAsOnTheMemoryForm) {

@@ -63,19 +63,51 @@ UINT VirtualKeyOf(const QKeyEvent& event) {
 }
 
 // The edit control's line break is CR LF; a document's is a paragraph break.
+// One pass into a string of the final size: an answer runs to megabytes.
 QString ToDocumentText(std::u16string_view text) {
-    QString result = ToQString(text);
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index];
+        if (unit != u'\r') {
+            *out++ = QChar(unit);
+            continue;
+        }
+        *out++ = QLatin1Char('\n');
+        if (index + 1 < text.size() && text[index + 1] == u'\n') ++index;
+    }
+    result.truncate(out - result.constData());
     return result;
 }
 
+// What QPlainTextEdit::setPlainText does, without its second pass over the
+// whole document to give every character the cursor's format: plain text
+// has only the one format. The history is cleared (the program's text is no
+// edit to undo), the cursor and the view go back to the start, and the
+// document counts as unmodified.
+void FillPlainText(QPlainTextEdit& edit, const QString& text) {
+    QTextDocument& document = *edit.document();
+    document.setPlainText(text);
+    document.setModified(false);
+    edit.setTextCursor(QTextCursor(&document));
+}
+
 // The raw text keeps every character as it is (plain text would turn a
-// no-break space into a space); only paragraph breaks become CR LF.
+// no-break space into a space); only paragraph breaks become CR LF, in one
+// pass into a string of the final size.
 std::u16string FromDocument(const QTextDocument& document) {
-    QString text = document.toRawText();
-    text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
-    return ToU16String(text);
+    const QString text = document.toRawText();
+    const auto breaks = static_cast<std::size_t>(text.count(QChar(QChar::ParagraphSeparator)));
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(text.size()) + breaks);
+    for (const QChar character : text) {
+        if (character == QChar(QChar::ParagraphSeparator)) {
+            result += u"\r\n";
+        } else {
+            result += static_cast<char16_t>(character.unicode());
+        }
+    }
+    return result;
 }
 
 bool IsBackground(ItemKind kind) {
@@ -225,7 +257,7 @@ QWidget* QtDialogWindow::CreateControl(const DialogItemTemplate& item) {
         }
         case ItemKind::MultiLineEdit: {
             auto* edit = new QPlainTextEdit(this);
-            edit->setPlainText(ToDocumentText(item.text));
+            FillPlainText(*edit, ToDocumentText(item.text));
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             edit->setVerticalScrollBarPolicy(
@@ -413,7 +445,7 @@ void QtDialogWindow::SetItemText(int id, std::u16string_view text) {
             static_cast<QLineEdit*>(control->widget)->setText(ToQString(text));
             break;
         case ItemKind::MultiLineEdit:
-            static_cast<QPlainTextEdit*>(control->widget)->setPlainText(ToDocumentText(text));
+            FillPlainText(*static_cast<QPlainTextEdit*>(control->widget), ToDocumentText(text));
             break;
         case ItemKind::TextLabel:
             static_cast<QLabel*>(control->widget)->setText(ToQString(text));
