@@ -7,6 +7,7 @@ import os
 import random
 import subprocess
 import sys
+import time
 
 MIB = 1024 * 1024
 
@@ -38,16 +39,20 @@ def scaled(text, size):
 
 
 def measure(command, env=None, stdin_path=None):
-    """Best elapsed seconds of three runs and the largest peak resident KiB."""
+    """Best elapsed seconds of three runs and the largest peak resident KiB. The
+    time is taken here, to the microsecond: time's own figure has hundredths of
+    a second, and a 1 MiB conversion can take less than one."""
     best = None
     peak = 0
     for _ in range(3):
         stats = os.path.join(WORK, "time.txt")
         with open(os.devnull, "wb") as sink:
-            subprocess.run(["/usr/bin/time", "-o", stats, "-f", "%e %M"] + command, env=env,
+            start = time.perf_counter()
+            subprocess.run(["/usr/bin/time", "-o", stats, "-f", "%M"] + command, env=env,
                            stdout=sink, stderr=subprocess.DEVNULL, check=True)
-        elapsed, kib = open(stats).read().split()[-2:]
-        best = float(elapsed) if best is None else min(best, float(elapsed))
+            elapsed = time.perf_counter() - start
+        kib = open(stats).read().split()[-1]
+        best = elapsed if best is None else min(best, elapsed)
         peak = max(peak, int(kib))
     return best, peak * 1024
 

@@ -69,7 +69,7 @@ print("|---|---|---|---|---|")
 for p in presses:
     what = "%s of %.0f MiB" % (p["case"], p["size"] / 2**20)
     ratio = p["seconds"] / p["peer_seconds"] if p["peer_seconds"] else float("nan")
-    print("| %s | %s | %.2f | %.1f | %.1f |" % (what, p["command"], p["seconds"], ratio,
+    print("| %s | %s | %.3f | %.1f | %.1f |" % (what, p["command"], p["seconds"], ratio,
                                                 p["peak"] / p["size"]))
 small = {p["command"]: p for p in presses if p["case"] == "field" and p["size"] == 2**20}
 large = {p["command"]: p for p in presses if p["case"] == "field" and p["size"] == 64 * 2**20}
