@@ -39,14 +39,17 @@ void* Allocate(std::size_t size) {
         if (void* block = std::malloc(size == 0 ? 1 : size)) {
             if (size >= kLargeBlock) {
                 // Only the whole huge pages inside the block are advised, so
-                // the advice reaches no other block's pages.
-                const auto start = reinterpret_cast<std::uintptr_t>(block);
-                const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-                const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+                // the advice reaches no other block's pages; they are found by
+                // pointer steps, so that no integer turns back into an address.
+                char* const begin = static_cast<char*>(block);
+                const auto offset = reinterpret_cast<std::uintptr_t>(begin) % kHugePage;
+                char* const first = begin + (offset == 0 ? 0 : kHugePage - offset);
+                char* const last = begin + size - (offset + size) % kHugePage;
                 // Only advice: where the system refuses, the pages stay small.
-                if (last > first)
+                if (last > first) {
                     static_cast<void>(
-                        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+                        madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE));
+                }
             }
             return block;
         }

@@ -56,6 +56,28 @@ void HostedPaymentLibrary::ensureStarted() {
     m_loadFailure = outcome.answer.bytes;
 }
 
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::hostDied(std::string fallback,
+                                                             std::chrono::microseconds ran) {
+    // A host that noted how it is failing before it ended is believed.
+    std::string words = std::move(fallback);
+    for (;;) {
+        const host::Decoded decoded = host::DecodeFrame(m_received);
+        if (decoded.status != host::DecodeStatus::Complete) break;
+        m_received.erase(0, decoded.consumed);
+        const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
+        if (answer && answer->kind == host::AnswerKind::Fault) words = answer->bytes;
+    }
+    if (words.empty()) {
+        m_host->stop();
+        words = DescribeProcessEnd(m_host->waitForEnd());
+    }
+    endHost();
+    Outcome outcome;
+    outcome.fault = std::move(words);
+    outcome.ran = ran;
+    return outcome;
+}
+
 HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& frame,
                                                              std::chrono::seconds allowed) {
     Outcome outcome;
@@ -64,25 +86,7 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& 
         return std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - start);
     };
-    const auto died = [&](std::string fallback) {
-        // A host that noted how it is failing before it ended is believed.
-        std::string words = std::move(fallback);
-        for (;;) {
-            const host::Decoded decoded = host::DecodeFrame(m_received);
-            if (decoded.status != host::DecodeStatus::Complete) break;
-            m_received.erase(0, decoded.consumed);
-            const auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
-            if (answer && answer->kind == host::AnswerKind::Fault) words = answer->bytes;
-        }
-        if (words.empty()) {
-            m_host->stop();
-            words = DescribeProcessEnd(m_host->waitForEnd());
-        }
-        endHost();
-        outcome.fault = std::move(words);
-        outcome.ran = ran();
-        return outcome;
-    };
+    const auto died = [&](std::string fallback) { return hostDied(std::move(fallback), ran()); };
 
     if (m_options.waiter) m_options.waiter->callStarted();
     struct Ended {

@@ -78,6 +78,9 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     void endHost();
     // Sends one framed message and waits for the host's reply within allowed (0: no limit).
     Outcome exchange(const std::string& frame, std::chrono::seconds allowed);
+    // The outcome of a call whose host ended, or is ended now, with fallback
+    // as the words when the host told none.
+    Outcome hostDied(std::string fallback, std::chrono::microseconds ran);
     [[nodiscard]] std::string notCallableText(Entry entry, const std::string& reason) const;
     template <typename Answer>
     [[nodiscard]] bool failed(Entry entry, const Outcome& outcome, Answer& answer) const;
