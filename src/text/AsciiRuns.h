@@ -124,6 +124,24 @@ inline void NarrowStreamed(const char16_t* in, std::size_t& i, std::size_t n, ch
 }
 #endif
 
+#if TAVO_TEXT_HAS_SSE2
+// table[index] for each of the eight 16-bit lanes of indices, which the
+// caller keeps within the table: both code page 936 block conversions look
+// their codes up this way.
+inline __m128i LookUpEight(const std::uint16_t* table, __m128i indices) {
+    __m128i found = _mm_setzero_si128();
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 0)], 0);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 1)], 1);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 2)], 2);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 3)], 3);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 4)], 4);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 5)], 5);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 6)], 6);
+    found = _mm_insert_epi16(found, table[_mm_extract_epi16(indices, 7)], 7);
+    return found;
+}
+#endif
+
 // Copies the leading units below 0x80 of in[0, n) to out as bytes and returns
 // how many it copied. The vector kernel may also write up to 31 bytes past
 // them, where out has room for one byte per remaining input unit: the caller

@@ -55,16 +55,7 @@ inline unsigned EncodeBlock(const char16_t* in, __m128i asciiBytes, std::uint64_
     // Every unit has an entry, so the eight after the ASCII ones are looked
     // up whatever they are.
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + asciiUnits));
-    const std::uint16_t* const table = cp936::kUnitToBytes;
-    __m128i codes = _mm_setzero_si128();
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 0)], 0);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 1)], 1);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 2)], 2);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 3)], 3);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 4)], 4);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 5)], 5);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 6)], 6);
-    codes = _mm_insert_epi16(codes, table[_mm_extract_epi16(units, 7)], 7);
+    const __m128i codes = detail::LookUpEight(cp936::kUnitToBytes, units);
     // A code below 0x100 is one byte or none, and ends the block. Rare, so a
     // branch, which keeps the look-ups out of the next block's wait.
     const auto oneOrNone = static_cast<unsigned>(_mm_movemask_epi8(

@@ -48,17 +48,7 @@ inline __m128i EightPairs(const unsigned char* in) {
                                     _mm_srli_epi16(pairs, 8)),
                       _mm_set1_epi16(cp936::kFirstLead * cp936::kTrailSpan + cp936::kFirstTrail)),
         both);
-    const std::uint16_t* const table = cp936::kDoubleByteToUnit;
-    __m128i units = _mm_setzero_si128();
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 0)], 0);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 1)], 1);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 2)], 2);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 3)], 3);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 4)], 4);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 5)], 5);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 6)], 6);
-    units = _mm_insert_epi16(units, table[_mm_extract_epi16(index, 7)], 7);
-    return units;
+    return LookUpEight(cp936::kDoubleByteToUnit, index);
 }
 
 // Decodes the block at in, of which ascii and pairable have a bit for each
