@@ -381,8 +381,12 @@ TEST_F(MainWindow, ALineLongerThanTheLimitIsHeldInPiecesAndReadsBackExactly) {
     auto* output = OutputOf(m_window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        output->moveCursor(QTextCursor::End);  // in the previous case's text
+        QCoreApplication::processEvents();
         m_dialog->SetDlgItemText(id::kOutput, c.text);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == WithCrLf(c.text));
+        EXPECT_EQ(output->verticalScrollBar()->value(), 0);
         const QTextDocument& document = *output->document();
         EXPECT_EQ(document.blockCount(), c.paragraphs);
         EXPECT_FALSE(document.isUndoAvailable()) << "the program's text is no edit to undo";

@@ -16,8 +16,8 @@ class QtMultiLineEdit final : public QPlainTextEdit {
     // key typed in it: a line longer than this is held as paragraphs of at
     // most this many characters, each of which shows as one extra break in
     // the wrapped line. Measured on the 16 MiB answer of bench/: 16 Ki keep a
-    // key typed in the line to some 17 ms and the first paint to about a
-    // sixth of a second; 64 Ki take 70 ms a key and twice that to show.
+    // key typed in the line to some 17 ms and the first paint within a
+    // fifth of a second; 64 Ki take 70 ms a key and twice that to show.
     static constexpr qsizetype kLongLine = 16384;
     // A soft break goes after a space found this close before the limit.
     static constexpr qsizetype kSpaceReach = 256;
