@@ -120,16 +120,13 @@ void WindowBench::cleanupTestCase() { m_dialog.reset(); }
 
 void WindowBench::addAnswerRows(Rows rows) {
     QTest::addColumn<int>("answer");
-    if (rows == Rows::Typing) {
-        QTest::newRow("small") << 0;
-        QTest::newRow("16MiB-styled") << 1;
-        return;
-    }
+    if (rows == Rows::Typing) QTest::newRow("small") << 0;
     QTest::newRow("16MiB-styled") << 1;
-    // Qt lays a paragraph out whole: one line of 16 MiB takes it many
-    // seconds, and repainting it after other answers can take minutes, so
-    // typing is measured beside the styled answer only.
     QTest::newRow("16MiB-one-line") << 2;
+}
+
+const std::u16string& WindowBench::answerOf(int row) const {
+    return row == 0 ? kSmallAnswer : row == 1 ? m_styled : m_oneLine;
 }
 
 void WindowBench::show(const std::u16string& answer) {
@@ -142,7 +139,7 @@ void WindowBench::showAnswer_data() { addAnswerRows(Rows::Shown); }
 
 void WindowBench::showAnswer() {
     QFETCH(int, answer);
-    const std::u16string& text = answer == 1 ? m_styled : m_oneLine;
+    const std::u16string& text = answerOf(answer);
     // The first round replaces a small answer; the next ones replace an
     // answer as large, as when the operator presses the same command again.
     show(kSmallAnswer);
@@ -153,7 +150,7 @@ void WindowBench::typeInAnotherField_data() { addAnswerRows(Rows::Typing); }
 
 void WindowBench::typeInAnotherField() {
     QFETCH(int, answer);
-    show(answer == 0 ? kSmallAnswer : m_styled);
+    show(answerOf(answer));
     auto* field = static_cast<QLineEdit*>(m_window->Control(kPaymentAmount));
     field->setFocus(Qt::TabFocusReason);
     field->end(false);

@@ -38,6 +38,8 @@ class WindowBench : public QObject {
   private:
     enum class Rows { Shown, Typing };
     static void addAnswerRows(Rows rows);
+    // The answer of a row: 0 small, 1 styled, 2 all on one line.
+    [[nodiscard]] const std::u16string& answerOf(int row) const;
     // Sets the output box's text as a command does and waits until it is painted.
     void show(const std::u16string& answer);
 

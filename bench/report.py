@@ -102,7 +102,7 @@ if ours and bare:
 # the same run, so that a run slowed by the rest of the machine slows both;
 # the ratio shown is the median of the runs' ratios.
 window = {}
-typing_ratios = []
+typing_ratios = {}
 for path in window_runs:
     run = {}
     for function in ElementTree.parse(path).getroot().iter("TestFunction"):
@@ -114,9 +114,11 @@ for path in window_runs:
                 run[(name, result.get("tag"))] = float(result.get("value"))
     for key, value in run.items():
         window[key] = min(window.get(key, value), value)
-    small, big = (run.get(("typeInAnotherField", tag)) for tag in ("small", "16MiB-styled"))
-    if small and big:
-        typing_ratios.append(big / small)
+    small = run.get(("typeInAnotherField", "small"))
+    for tag in ("16MiB-styled", "16MiB-one-line"):
+        big = run.get(("typeInAnotherField", tag))
+        if small and big:
+            typing_ratios.setdefault(tag, []).append(big / small)
 if window:
     print("## The window (best of the runs; the goal: shown within 1 s, typing not slowed)\n")
     print("| the output box shows | elapsed, ms | × the 1 s goal | CPU, ms | × the 1 s goal |"
@@ -131,15 +133,18 @@ if window:
                 "%.2f" % (cpu / 1000) if cpu else ""))
     print("\n| typing 8 characters and 8 backspaces in a field, with the output box showing | ms |"
           "\n|---|---|")
-    for tag, label in (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled")):
+    typing_rows = (("small", "a small answer"), ("16MiB-styled", "16 MiB, styled"),
+                   ("16MiB-one-line", "16 MiB, all on one line"))
+    for tag, label in typing_rows:
         ms = window.get(("typeInAnotherField", tag))
         if ms is not None:
             print("| %s | %.2f |" % (label, ms))
-    if typing_ratios:
-        typing_ratios.sort()
-        print("\nTyping beside 16 MiB takes %.2f× the time beside a small answer (the median of %d "
-              "runs' ratios; 1.00 is not slowed)" % (typing_ratios[len(typing_ratios) // 2],
-                                                      len(typing_ratios)))
+    for tag, label in typing_rows[1:]:
+        ratios = sorted(typing_ratios.get(tag, []))
+        if ratios:
+            print("\nTyping beside 16 MiB, %s, takes %.2f× the time beside a small answer (the "
+                  "median of %d runs' ratios; 1.00 is not slowed)"
+                  % (label.split(", ", 1)[1], ratios[len(ratios) // 2], len(ratios)))
     print()
 
 # Throughput against size, MB/s of UTF-16 input (to) or code page 936 input (from).

@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,9 +18,12 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "ControlIds.h"
 #include "DialogTemplates.h"
@@ -26,6 +31,8 @@
 #include "FormControls.h"
 #include "MainWindowFixture.h"
 #include "MemoryForm.h"
+#include "QtMultiLineEdit.h"
+#include "QtText.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
 #include "UiTestSupport.h"
@@ -335,6 +342,239 @@ TEST_F(MainWindow, AnAnswerReplacesTheOperatorsEditsWithNothingToUndoAndShowsFro
     output->undo();
     EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == longAnswer + u"next");
     EXPECT_FALSE(output->document()->isUndoAvailable());
+}
+
+using framework::qt::QtMultiLineEdit;
+using framework::qt::ToQString;
+
+// A line of length code units, pattern repeated.
+std::u16string LineOf(qsizetype length, std::u16string_view pattern) {
+    std::u16string line;
+    while (std::cmp_less(line.size(), length)) line += pattern;
+    line.resize(static_cast<std::size_t>(length));
+    return line;
+}
+
+QPlainTextEdit* OutputOf(framework::qt::QtDialogWindow* window) {
+    return qobject_cast<QPlainTextEdit*>(window->Control(id::kOutput));
+}
+
+TEST_F(MainWindow, ALineLongerThanTheLimitIsHeldInPiecesAndReadsBackExactly) {
+    const qsizetype limit = QtMultiLineEdit::kLongLine;
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int paragraphs;
+        // Whether every piece but the line's last ends at a space.
+        bool piecesEndAtSpaces;
+    };
+    const std::u16string spaced = LineOf(2 * limit + 5, u"订单 ok ");
+    const Case cases[] = {
+        {"a line at the limit stays one paragraph", LineOf(limit, u"abc "), 1, false},
+        {"a line one over the limit is cut after a space", LineOf(limit + 1, u"abc "), 2, true},
+        {"pieces of a longer line are about equal, each within the limit", spaced, 3, true},
+        {"a line without spaces is cut anywhere but inside a surrogate pair",
+         LineOf(3 * limit + 7, u"x𝄞"), 4, false},
+        {"short lines around a long one keep their breaks, CR and LF alone too",
+         u"{\r\n" + spaced + u"\r\n\"a\"\r\"b\"\n}\r\n", 8, false},
+    };
+    auto* output = OutputOf(m_window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        output->moveCursor(QTextCursor::End);  // in the previous case's text
+        QCoreApplication::processEvents();
+        m_dialog->SetDlgItemText(id::kOutput, c.text);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == WithCrLf(c.text));
+        EXPECT_EQ(output->verticalScrollBar()->value(), 0);
+        const QTextDocument& document = *output->document();
+        EXPECT_EQ(document.blockCount(), c.paragraphs);
+        EXPECT_FALSE(document.isUndoAvailable()) << "the program's text is no edit to undo";
+        EXPECT_FALSE(document.isModified());
+        EXPECT_EQ(output->textCursor().position(), 0);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            EXPECT_LE(text.size(), limit) << "paragraph " << block.blockNumber();
+            EXPECT_FALSE(text.startsWith(QChar(0xDD1E))) << "never inside a surrogate pair";
+            if (c.piecesEndAtSpaces && block.next().isValid()) {
+                EXPECT_TRUE(text.endsWith(QLatin1Char(' '))) << "paragraph " << block.blockNumber();
+            }
+        }
+        if (c.paragraphs == 3) {
+            EXPECT_GT(document.begin().text().size(), (2 * limit + 5) / 3 - 300);
+        }
+    }
+}
+
+TEST_F(MainWindow, CopyingFromALongLineGivesItsTextWithoutTheSoftBreaks) {
+    const std::u16string line = LineOf(2 * QtMultiLineEdit::kLongLine + 10, u"交易 ok ");
+    const std::u16string text = u"first\r\n" + line + u"\r\nlast";
+    m_dialog->SetDlgItemText(id::kOutput, text);
+    auto* output = OutputOf(m_window);
+    ASSERT_EQ(output->document()->blockCount(), 5) << "the long line is held in three pieces";
+    output->setFocus(Qt::TabFocusReason);
+
+    // Across the first soft break, from the middle of one piece to the next.
+    const int softBreak = output->document()->findBlockByNumber(2).position() - 1;
+    QTextCursor cursor = output->textCursor();
+    cursor.setPosition(softBreak - 20);
+    cursor.setPosition(softBreak + 21, QTextCursor::KeepAnchor);
+    output->setTextCursor(cursor);
+    PressKey(m_window, Qt::Key_C, Qt::ControlModifier);
+    const int lineStart = output->document()->findBlockByNumber(1).position();
+    const auto inLine = static_cast<std::size_t>(softBreak - 20 - lineStart);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(line.substr(inLine, 40)));
+
+    // Everything, pasted back in place of everything: the text is unchanged.
+    PressKey(m_window, Qt::Key_A, Qt::ControlModifier);
+    PressKey(m_window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(u"first\n" + line + u"\nlast"));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(),
+              QStringList{QStringLiteral("text/plain")})
+        << "no rich text, where each piece would be a paragraph";
+    PressKey(m_window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == text);
+}
+
+// The output box holding one long line in three pieces, and the text the
+// operator's edits must give.
+class MainWindowLongLine : public MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        m_output = OutputOf(m_window);
+        m_dialog->SetDlgItemText(id::kOutput, m_line);
+        ASSERT_EQ(m_output->document()->blockCount(), 3);
+        m_output->setFocus(Qt::TabFocusReason);
+    }
+    // Where the cursor goes: a piece and a place in it.
+    [[nodiscard]] int At(int piece, int offset) const {
+        return m_output->document()->findBlockByNumber(piece).position() + offset;
+    }
+    // The same place in the text.
+    [[nodiscard]] std::size_t IndexOf(int piece, int offset) const {
+        return static_cast<std::size_t>(At(piece, offset) - piece);
+    }
+    [[nodiscard]] int PieceLength(int piece) const {
+        return m_output->document()->findBlockByNumber(piece).length() - 1;
+    }
+    void Select(int anchor, int position) const {
+        QTextCursor cursor = m_output->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        m_output->setTextCursor(cursor);
+    }
+
+    // Compact JSON has no spaces: the pieces are cut anywhere.
+    const std::u16string m_line =
+        LineOf(2 * QtMultiLineEdit::kLongLine + 10, u"{\"orderNo\":\"2017\",\"ok\":1}");
+    QPlainTextEdit* m_output = nullptr;
+};
+
+TEST_F(MainWindowLongLine, EditsAcrossTheSoftBreaksKeepTheTextAsTypedThroughUndoAndRedo) {
+    struct Case {
+        const char* name;
+        // Places the cursor and edits, as the operator does.
+        std::function<void()> edit;
+        std::u16string expected;
+    };
+    const std::size_t first = IndexOf(1, 0);  // where the first soft break is in the text
+    const auto with = [this](std::size_t index, std::size_t removed, std::u16string_view added) {
+        return std::u16string(m_line).replace(index, removed, added);
+    };
+    // The window swallows Enter from the keyboard; the edit itself still
+    // takes one, as from an input method or a key sent straight to it.
+    const auto enter = [this] { QTest::keyClick(m_output, Qt::Key_Return); };
+    const Case cases[] = {
+        {"Enter inside a piece",
+         [&] {
+             Select(At(1, 5), At(1, 5));
+             enter();
+         },
+         with(first + 5, 0, u"\r\n")},
+        {"Enter just after a soft break",
+         [&] {
+             Select(At(1, 0), At(1, 0));
+             enter();
+         },
+         with(first, 0, u"\r\n")},
+        {"Enter just before a soft break",
+         [&] {
+             Select(At(0, PieceLength(0)), At(0, PieceLength(0)));
+             enter();
+         },
+         with(first, 0, u"\r\n")},
+        {"Backspace just after a soft break takes the character before it",
+         [&] {
+             Select(At(1, 0), At(1, 0));
+             PressKey(m_window, Qt::Key_Backspace);
+         },
+         with(first - 1, 1, u"")},
+        {"Delete just before a soft break takes the character after it",
+         [&] {
+             Select(At(0, PieceLength(0)), At(0, PieceLength(0)));
+             PressKey(m_window, Qt::Key_Delete);
+         },
+         with(first, 1, u"")},
+        {"a selection across a soft break, deleted",
+         [&] {
+             Select(At(0, PieceLength(0) - 3), At(1, 3));
+             PressKey(m_window, Qt::Key_Delete);
+         },
+         with(first - 3, 6, u"")},
+        {"a line break pasted at a soft break",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("p\nq"));
+             Select(At(1, 0), At(1, 0));
+             PressKey(m_window, Qt::Key_V, Qt::ControlModifier);
+         },
+         with(first, 0, u"p\r\nq")},
+        {"a piece emptied, then typed in with a line break",
+         [&] {
+             Select(At(1, 0), At(1, PieceLength(1)));
+             PressKey(m_window, Qt::Key_Delete);
+             QTest::keyClicks(m_output, "x");
+             enter();
+             QTest::keyClicks(m_output, "y");
+         },
+         with(first, IndexOf(2, 0) - first, u"x\r\ny")},
+        {"a piece emptied, then a selection ending in it typed over, with a line break",
+         [&] {
+             Select(At(1, 0), At(1, PieceLength(1)));
+             PressKey(m_window, Qt::Key_Delete);
+             Select(At(0, PieceLength(0) - 2), At(1, 0));
+             QTest::keyClicks(m_output, "z");
+             enter();
+             QTest::keyClicks(m_output, "w");
+         },
+         with(first - 2, IndexOf(2, 0) - first + 2, u"z\r\nw")},
+    };
+    QTextDocument& document = *m_output->document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == c.expected);
+        // Step by step: the edits only add line breaks, so no undo adds one,
+        // as one would that brought a soft break back as a line break.
+        const auto lineBreaks = [this] {
+            const std::u16string text = m_dialog->GetDlgItemText(id::kOutput);
+            std::size_t count = 0;
+            for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+                 at = text.find(u"\r\n", at + 1))
+                ++count;
+            return count;
+        };
+        for (std::size_t before = lineBreaks(); document.isUndoAvailable();) {
+            document.undo();
+            EXPECT_LE(lineBreaks(), before);
+            before = lineBreaks();
+        }
+        EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == m_line) << "undone";
+        while (document.isRedoAvailable()) document.redo();
+        EXPECT_TRUE(m_dialog->GetDlgItemText(id::kOutput) == c.expected) << "redone";
+        while (document.isUndoAvailable()) document.undo();
+        EXPECT_EQ(document.blockCount(), 3) << "the soft breaks are back";
+    }
 }
 
 TEST_F(MainWindow, NarrowTextAndUnknownIdsBehaveAsOnTheMemoryForm) {

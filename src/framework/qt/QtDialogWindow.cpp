@@ -13,19 +13,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QWindow>
 #include <limits>
 #include <map>
 
 #include "QtDialogFont.h"
 #include "QtIcons.h"
+#include "QtMultiLineEdit.h"
 #include "QtText.h"
 #include "Resources.h"
 #include "TextConversion.h"
@@ -60,54 +59,6 @@ UINT VirtualKeyOf(const QKeyEvent& event) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<UINT>(key);
     return 0;
-}
-
-// The edit control's line break is CR LF; a document's is a paragraph break.
-// One pass into a string of the final size: an answer runs to megabytes.
-QString ToDocumentText(std::u16string_view text) {
-    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char16_t unit = text[index];
-        if (unit != u'\r') {
-            *out++ = QChar(unit);
-            continue;
-        }
-        *out++ = QLatin1Char('\n');
-        if (index + 1 < text.size() && text[index + 1] == u'\n') ++index;
-    }
-    result.truncate(out - result.constData());
-    return result;
-}
-
-// What QPlainTextEdit::setPlainText does, without its second pass over the
-// whole document to give every character the cursor's format: plain text
-// has only the one format. The history is cleared (the program's text is no
-// edit to undo), the cursor and the view go back to the start, and the
-// document counts as unmodified.
-void FillPlainText(QPlainTextEdit& edit, const QString& text) {
-    QTextDocument& document = *edit.document();
-    document.setPlainText(text);
-    document.setModified(false);
-    edit.setTextCursor(QTextCursor(&document));
-}
-
-// The raw text keeps every character as it is (plain text would turn a
-// no-break space into a space); only paragraph breaks become CR LF, in one
-// pass into a string of the final size.
-std::u16string FromDocument(const QTextDocument& document) {
-    const QString text = document.toRawText();
-    const auto breaks = static_cast<std::size_t>(text.count(QChar(QChar::ParagraphSeparator)));
-    std::u16string result;
-    result.reserve(static_cast<std::size_t>(text.size()) + breaks);
-    for (const QChar character : text) {
-        if (character == QChar(QChar::ParagraphSeparator)) {
-            result += u"\r\n";
-        } else {
-            result += static_cast<char16_t>(character.unicode());
-        }
-    }
-    return result;
 }
 
 bool IsBackground(ItemKind kind) {
@@ -256,8 +207,8 @@ QWidget* QtDialogWindow::CreateControl(const DialogItemTemplate& item) {
             return edit;
         }
         case ItemKind::MultiLineEdit: {
-            auto* edit = new QPlainTextEdit(this);
-            FillPlainText(*edit, ToDocumentText(item.text));
+            auto* edit = new QtMultiLineEdit(this);
+            edit->SetText(item.text);
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             edit->setVerticalScrollBarPolicy(
@@ -413,7 +364,7 @@ std::u16string QtDialogWindow::GetItemText(int id) const {
         case ItemKind::PasswordEdit:
             return ToU16String(static_cast<QLineEdit*>(control->widget)->text());
         case ItemKind::MultiLineEdit:
-            return FromDocument(*static_cast<QPlainTextEdit*>(control->widget)->document());
+            return static_cast<QtMultiLineEdit*>(control->widget)->Text();
         case ItemKind::TextLabel:
             return ToU16String(static_cast<QLabel*>(control->widget)->text());
         case ItemKind::IconLabel:
@@ -445,7 +396,7 @@ void QtDialogWindow::SetItemText(int id, std::u16string_view text) {
             static_cast<QLineEdit*>(control->widget)->setText(ToQString(text));
             break;
         case ItemKind::MultiLineEdit:
-            FillPlainText(*static_cast<QPlainTextEdit*>(control->widget), ToDocumentText(text));
+            static_cast<QtMultiLineEdit*>(control->widget)->SetText(text);
             break;
         case ItemKind::TextLabel:
             static_cast<QLabel*>(control->widget)->setText(ToQString(text));
