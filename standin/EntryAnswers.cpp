@@ -140,7 +140,7 @@ const Char* Answer(Entry entry, const Char* request) {
         ApplyTextFaults(prepared.plan, text);
         return Width::answers().keep(Nested(std::move(text), prepared.plan.versionDepth));
     } catch (const CrashDrillException&) {
-        throw;
+        LetDrillExceptionOut();
     } catch (...) {
         return Width::lastResort();
     }

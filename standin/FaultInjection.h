@@ -54,6 +54,13 @@ struct CrashDrillException : std::runtime_error {
 // Commits the crash; returns only for CrashDrill::None.
 void CommitCrash(CrashDrill crash);
 
+// Lets the throw drill's exception out of the entry, where the caller sees it
+// as a C++ exception. Where each module unwinds with a DWARF unwinder of its
+// own (32-bit mingw-w64), no exception can leave this library's frames: there
+// the drill ends the call as a Visual C++ library's uncaught exception does,
+// with that exception's code.
+[[noreturn]] void LetDrillExceptionOut();
+
 void ApplyTextFaults(const FaultPlan& plan, std::u16string& wide);
 
 }  // namespace tavo::simulator

@@ -46,6 +46,9 @@ constexpr std::array kEndWords {
         EndWords{EndKind::Exited, 0xC0000006u, "in-page error"},
         EndWords{EndKind::Exited, 0xC0000374u, "heap corruption"},
         EndWords{EndKind::Exited, 0xC0000420u, "assertion failure"},
+        // The exception code of a C++ exception thrown by code that Visual
+        // C++ built, as libraries for Windows are, when nothing catches it.
+        EndWords{EndKind::Exited, 0xE06D7363u, "a C++ exception left the entry"},
 };
 
 }  // namespace
