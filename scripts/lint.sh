@@ -2,24 +2,31 @@
 # clang-tidy (the checks in .clang-tidy) over the project's own sources, in
 # parallel, with the compile database of a build of them (the default build
 # unless named). Fails on any finding.
-#   scripts/lint.sh [--all] [BUILD_DIR]
+#   scripts/lint.sh [--all] [--record] [BUILD_DIR]
 #
 # A source whose inputs are byte for byte those of a clean lint recorded in
 # scripts/lint-clean.txt is not linted again: its compile command, every file
 # its compile read (the build's dependency file lists them, the system's
 # headers included), every .clang-tidy and clang-tidy's version, as one digest
 # (scripts/lint-inputs.py). The findings depend on nothing else, so they
-# would be none again. After a clean lint the record holds every source's
-# digest; commit it with the change. --all lints every source all the same.
+# would be none again. After a clean lint, BUILD_DIR/lint-clean.txt holds
+# every source's digest; --record also writes it over scripts/lint-clean.txt,
+# to be committed with the change. (./test leaves the checkout alone: a
+# changed file would give the programs it then packs another commit.) --all
+# lints every source all the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths as the build wrote them: without links.
 root=$(pwd -P)
 all=no
-if [ "${1:-}" = "--all" ]; then
-  all=yes
-  shift
-fi
+write_record=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --all) all=yes; shift ;;
+    --record) write_record=yes; shift ;;
+    *) break ;;
+  esac
+done
 build=${1:-build/default}
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "lint: $build/compile_commands.json is missing: configure that build first" >&2
@@ -61,6 +68,11 @@ fi
 if [ "$status" -eq 0 ]; then
   # Every source is clean now: a source without a dependency file ("-")
   # is left out, as its inputs are not known.
-  grep -v ' -$' "$database/inputs.txt" | LC_ALL=C sort >"$record" || true
+  grep -v ' -$' "$database/inputs.txt" | LC_ALL=C sort >"$build/lint-clean.txt" || true
+  if [ $write_record = yes ]; then
+    cp "$build/lint-clean.txt" "$record"
+  elif [ "$count" -gt 0 ]; then
+    echo "lint: $record does not hold the $count sources linted clean now; scripts/lint.sh --record writes it"
+  fi
 fi
 exit "$status"
