@@ -127,8 +127,15 @@ TEST_F(Runner, ALibraryFaultExitsFourAndThePressesAfterItStillRun) {
         {"abort", "process", "abort"},
         {"stack", "process", "stack overflow"},
         {"exit", "process", "the library ended the process with status 0"},
+#if defined(_WIN32) && !defined(__SEH__)
+        // No exception unwinds out of a 32-bit mingw-w64 module: the stand-in
+        // ends the call as a Visual C++ library's uncaught exception does,
+        // which ends the process that made the call.
+        {"throw", "process", "a C++ exception left the entry"},
+#else
         {"throw", "process", "a C++ exception left the entry (the simulator's throw drill)"},
         {"throw", "none", "a C++ exception left the entry (the simulator's throw drill)"},
+#endif
         {"hang", "process",
          "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
     };

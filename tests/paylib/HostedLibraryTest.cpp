@@ -70,6 +70,14 @@ constexpr const char* kSegvWords = "access violation";
 #else
 constexpr const char* kSegvWords = "segmentation fault";
 #endif
+// No exception unwinds out of a 32-bit mingw-w64 module: there the stand-in's
+// throw drill ends its call as a Visual C++ library's uncaught exception
+// does, whose code alone names it.
+#if defined(_WIN32) && !defined(__SEH__)
+constexpr const char* kThrowWords = "a C++ exception left the entry";
+#else
+constexpr const char* kThrowWords = "a C++ exception left the entry (the simulator's throw drill)";
+#endif
 
 class HostedLibraryDrill : public ::testing::TestWithParam<CrashCase> {};
 
@@ -97,16 +105,15 @@ TEST_P(HostedLibraryDrill, IsToldInWordsAndTheNextCallAnswers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCrash, HostedLibraryDrill,
-    ::testing::Values(CrashCase{"SegmentationFault", "segv", kSegvWords},
-                      CrashCase{"Abort", "abort", "abort"},
-                      CrashCase{"StackOverflow", "stack", "stack overflow"},
-                      CrashCase{"ExitFromTheLibrary", "exit",
-                                "the library ended the process with status 0"},
-                      CrashCase{"ExceptionThroughTheEntry", "throw",
-                                "a C++ exception left the entry (the simulator's throw drill)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryCrash, HostedLibraryDrill,
+                         ::testing::Values(CrashCase{"SegmentationFault", "segv", kSegvWords},
+                                           CrashCase{"Abort", "abort", "abort"},
+                                           CrashCase{"StackOverflow", "stack", "stack overflow"},
+                                           CrashCase{"ExitFromTheLibrary", "exit",
+                                                     "the library ended the process with status 0"},
+                                           CrashCase{"ExceptionThroughTheEntry", "throw",
+                                                     kThrowWords}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class CountingWaiter final : public CallWaiter {
   public:
