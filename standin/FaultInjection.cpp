@@ -182,9 +182,11 @@ void CommitCrash(CrashDrill crash) {
 }
 
 void LetDrillExceptionOut() {
-#if defined(_WIN32) && !defined(__SEH__) && !defined(__USING_SJLJ_EXCEPTIONS__)
-    constexpr DWORD kVisualCppException = 0xE06D7363;  // "msc"
-    RaiseException(kVisualCppException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#if defined(_WIN32)
+    if constexpr (!kDrillExceptionLeavesTheLibrary) {
+        constexpr DWORD kVisualCppException = 0xE06D7363;  // "msc"
+        RaiseException(kVisualCppException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    }
 #endif
     throw;
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "DrillException.h"
+
 namespace tavo::simulator {
 
 enum class CrashDrill { None, Segv, Abort, Stack, Exit, Hang, Throw };
@@ -55,10 +57,8 @@ struct CrashDrillException : std::runtime_error {
 void CommitCrash(CrashDrill crash);
 
 // Lets the throw drill's exception out of the entry, where the caller sees it
-// as a C++ exception. Where each module unwinds with a DWARF unwinder of its
-// own (32-bit mingw-w64), no exception can leave this library's frames: there
-// the drill ends the call as a Visual C++ library's uncaught exception does,
-// with that exception's code.
+// as a C++ exception; where none can leave (kDrillExceptionLeavesTheLibrary),
+// ends the call with a Visual C++ exception's code.
 [[noreturn]] void LetDrillExceptionOut();
 
 void ApplyTextFaults(const FaultPlan& plan, std::u16string& wide);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "DrillException.h"
 #include "Options.h"
 #include "RunnerFixture.h"
 #include "SystemText.h"
@@ -114,6 +115,10 @@ TEST_F(Runner, TheWorkedExampleIsTheSameInTheLibrarysHostAndInTheConsole) {
 TEST_F(Runner, ALibraryFaultExitsFourAndThePressesAfterItStillRun) {
     SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
     SetEnvironment("TAVORELIX_SIM_FAULT_ENTRIES", "merchantScanPay");
+    constexpr bool kExceptionLeaves = tavo::simulator::kDrillExceptionLeavesTheLibrary;
+    const char* const kThrowWords =
+        kExceptionLeaves ? "a C++ exception left the entry (the simulator's throw drill)"
+                         : "a C++ exception left the entry";
     const struct Case {
         const char* crash;
         const char* isolation;
@@ -127,19 +132,17 @@ TEST_F(Runner, ALibraryFaultExitsFourAndThePressesAfterItStillRun) {
         {"abort", "process", "abort"},
         {"stack", "process", "stack overflow"},
         {"exit", "process", "the library ended the process with status 0"},
-#if defined(_WIN32) && !defined(__SEH__)
-        // No exception unwinds out of a 32-bit mingw-w64 module: the stand-in
-        // ends the call as a Visual C++ library's uncaught exception does,
-        // which ends the process that made the call.
-        {"throw", "process", "a C++ exception left the entry"},
-#else
-        {"throw", "process", "a C++ exception left the entry (the simulator's throw drill)"},
-        {"throw", "none", "a C++ exception left the entry (the simulator's throw drill)"},
-#endif
+        {"throw", "process", kThrowWords},
+        {"throw", "none", kThrowWords},
         {"hang", "process",
          "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
     };
     for (const Case& c : kCases) {
+        // An exception that cannot leave the stand-in ends the process that
+        // called it, which is this one without isolation.
+        if (!kExceptionLeaves && c.crash == std::string("throw") &&
+            c.isolation == std::string("none"))
+            continue;
         SCOPED_TRACE(std::string(c.crash) + " " + c.isolation);
         SetEnvironment("TAVORELIX_SIM_FAULT_CRASH", c.crash);
         const RunResult result =

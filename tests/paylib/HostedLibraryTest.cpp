@@ -17,6 +17,7 @@
 #include <fstream>
 #endif
 
+#include "DrillException.h"
 #include "DynamicPaymentLibrary.h"
 #include "HostedPaymentLibrary.h"
 #include "SystemText.h"
@@ -70,14 +71,11 @@ constexpr const char* kSegvWords = "access violation";
 #else
 constexpr const char* kSegvWords = "segmentation fault";
 #endif
-// No exception unwinds out of a 32-bit mingw-w64 module: there the stand-in's
-// throw drill ends its call as a Visual C++ library's uncaught exception
-// does, whose code alone names it.
-#if defined(_WIN32) && !defined(__SEH__)
-constexpr const char* kThrowWords = "a C++ exception left the entry";
-#else
-constexpr const char* kThrowWords = "a C++ exception left the entry (the simulator's throw drill)";
-#endif
+// Where the drill's exception cannot leave the stand-in, its code alone names it.
+constexpr const char* kThrowWords =
+    tavo::simulator::kDrillExceptionLeavesTheLibrary
+        ? "a C++ exception left the entry (the simulator's throw drill)"
+        : "a C++ exception left the entry";
 
 class HostedLibraryDrill : public ::testing::TestWithParam<CrashCase> {};
 

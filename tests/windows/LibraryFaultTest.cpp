@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlIds.h"
+#include "DrillException.h"
 #include "WindowDriver.h"
 
 #include <windows.h>
@@ -33,14 +34,11 @@ TEST(LibraryFaultWindow, EveryCrashDrillLeavesTheWindowStandingAndTheNextPressAn
         {L"abort", L"abort"},
         {L"stack", L"stack overflow"},
         {L"exit", L"the library ended the process with status 0"},
-#if defined(__SEH__)
-        {L"throw", L"a C++ exception left the entry (the simulator's throw drill)"},
-#else
-        // No exception unwinds out of a 32-bit mingw-w64 module: the stand-in
-        // ends the call as a Visual C++ library's uncaught exception does,
-        // whose code alone tells the host what left the entry.
-        {L"throw", L"a C++ exception left the entry"},
-#endif
+        // Where the drill's exception cannot leave the stand-in, its code
+        // alone tells the host what left the entry.
+        {L"throw", simulator::kDrillExceptionLeavesTheLibrary
+                       ? L"a C++ exception left the entry (the simulator's throw drill)"
+                       : L"a C++ exception left the entry"},
     };
     ::SetEnvironmentVariableW(L"TAVORELIX_SIM_FAULT_ENTRIES", L"merchantScanPay");
     for (const Case& c : kCases) {
