@@ -53,14 +53,18 @@ void StorePayType(Json::Value& document, form::TesterForm& form) {
 
 std::string MakeMerchantTradeSN(const form::TesterForm& form, Clock& clock,
                                 std::string terminalId) {
+    // With the box clear the clock's reading would be thrown away, so the
+    // clock is left alone: a clock that keeps serial numbers distinct waits
+    // out the millisecond of its last reading, and a manual serial number
+    // must not pay for that.
+    if (form.IsDlgButtonChecked(form::id::kAutoSerialNumber) == form::kUnchecked)
+        return ReadFieldNarrow(form, form::id::kMerchantOrderNo);
     const ClockReading reading = clock.now();
     std::string serialNumber = std::move(terminalId);
     serialNumber += '2';
     serialNumber += std::to_string(reading.seconds);
     serialNumber += std::to_string(reading.millisecond);
-    if (form.IsDlgButtonChecked(form::id::kAutoSerialNumber) != form::kUnchecked)
-        return serialNumber;
-    return ReadFieldNarrow(form, form::id::kMerchantOrderNo);
+    return serialNumber;
 }
 
 void StoreMerchantTradeSN(Json::Value& document, form::TesterForm& form, Clock& clock) {

@@ -63,6 +63,28 @@ TEST(MakeMerchantTradeSN, ManualModeSendsTheFieldWhateverItHolds) {
     }
 }
 
+// A clock that keeps serial numbers distinct waits at each reading; a
+// manual serial number must not wait, so the clock is not read at all.
+TEST(MakeMerchantTradeSN, ReadsTheClockOnlyForAnAutomaticSerialNumber) {
+    class CountingClock final : public request::Clock {
+      public:
+        ClockReading now() override {
+            ++reads;
+            return {1505721600, 45};
+        }
+        int reads = 0;
+    };
+    form::MemoryForm form;
+    form::InitialiseForm(form, {});
+    CountingClock clock;
+    form.CheckDlgButton(form::id::kAutoSerialNumber, form::kUnchecked);
+    (void)request::MakeMerchantTradeSN(form, clock, "95007268");
+    EXPECT_EQ(clock.reads, 0);
+    form.CheckDlgButton(form::id::kAutoSerialNumber, form::kChecked);
+    EXPECT_EQ(request::MakeMerchantTradeSN(form, clock, "95007268"), "950072682150572160045");
+    EXPECT_EQ(clock.reads, 1);
+}
+
 TEST(StoreMerchantTradeSN, UsesTheStoredTerminalIdAndEchoesIntoTheField) {
     form::MemoryForm form;
     form::InitialiseForm(form, {});

@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "HostProcess.h"
 
@@ -24,14 +27,7 @@ class PosixHostProcess final : public HostProcess {
     ~PosixHostProcess() override {
         // The end of the stream asks the host to end; one that does not, soon, is ended.
         shutdown(m_socket, SHUT_WR);
-        for (int tries = 0; tries < 100 && !m_reaped; ++tries) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-            } else {
-                poll(nullptr, 0, 10);
-            }
-        }
+        awaitExit(std::chrono::seconds(1));
         if (!m_reaped) {
             stop();
             (void)waitForEnd();
@@ -76,15 +72,46 @@ class PosixHostProcess final : public HostProcess {
             while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
             }
             m_reaped = true;
-            m_end =
-                WIFSIGNALED(status)
-                    ? ProcessEnd{EndKind::Signalled, static_cast<std::uint32_t>(WTERMSIG(status))}
-                    : ProcessEnd{EndKind::Exited, static_cast<std::uint32_t>(WEXITSTATUS(status))};
+            m_end = EndOf(status);
         }
         return m_end;
     }
 
   private:
+    // Waits up to the limit for the host to exit by itself, and reaps it.
+    // A process descriptor becomes readable the moment the process ends, so
+    // a host that exits at once costs no fixed sleep; where the kernel has
+    // none (before Linux 5.3), short naps stand in.
+    void awaitExit(std::chrono::milliseconds limit) {
+        const auto reap = [this] {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+            m_reaped = true;
+            m_end = EndOf(status);
+            return true;
+        };
+        if (reap()) return;
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        if (process >= 0) {
+            pollfd ended{process, POLLIN, 0};
+            while (poll(&ended, 1, static_cast<int>(limit.count())) < 0 && errno == EINTR) {
+            }
+            close(process);
+            (void)reap();
+            return;
+        }
+        constexpr auto kNap = std::chrono::microseconds(500);
+        for (auto waited = kNap; waited <= limit && !reap(); waited += kNap) {
+            std::this_thread::sleep_for(kNap);
+        }
+    }
+
+    static ProcessEnd EndOf(int status) {
+        return WIFSIGNALED(status)
+                   ? ProcessEnd{EndKind::Signalled, static_cast<std::uint32_t>(WTERMSIG(status))}
+                   : ProcessEnd{EndKind::Exited, static_cast<std::uint32_t>(WEXITSTATUS(status))};
+    }
+
     pid_t m_pid;
     int m_socket;
     bool m_reaped = false;
