@@ -21,6 +21,7 @@
 #define TAVO_BROKEN_BAD_VERSION_JSON 7
 #define TAVO_BROKEN_CRASH 8
 #define TAVO_BROKEN_HANG 9
+#define TAVO_BROKEN_LINGERING_CHILD 10
 
 using tavo::paylib::WideChar;
 
@@ -83,6 +84,9 @@ BROKEN_EXPORT const WideChar* TAVORELIX_CALL revoke(const WideChar*) {
 BROKEN_EXPORT const char* TAVORELIX_CALL getVersionA() {
 #if TAVO_BROKEN == TAVO_BROKEN_BAD_VERSION_JSON
     return "{\"version\" : ";
+#elif TAVO_BROKEN == TAVO_BROKEN_LINGERING_CHILD
+    // A library that starts a helper process of its own and never ends it.
+    return StartLingeringChild();
 #else
     return "{\"entry\" : \"getVersionA\"}";
 #endif

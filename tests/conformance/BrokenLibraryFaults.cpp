@@ -1,8 +1,14 @@
-// Hanging, and changing an answer after the entry returned.
+// Hanging, changing an answer after the entry returned, and a child process
+// left behind.
 #include "BrokenLibraryFaults.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 void HangForever() {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -14,3 +20,15 @@ void ChangeSoon(char* where, char value) {
         *where = value;
     }).detach();
 }
+
+#if !defined(_WIN32)
+const char* StartLingeringChild() {
+    static std::string answer;
+    const pid_t child = fork();
+    if (child == 0) {
+        for (;;) pause();
+    }
+    answer = "{\"entry\" : \"getVersionA\", \"child\" : " + std::to_string(child) + "}";
+    return answer.c_str();
+}
+#endif

@@ -8,3 +8,9 @@ void HangForever();
 
 // Writes value at where 40 ms from now, from another thread.
 void ChangeSoon(char* where, char value);
+
+#if !defined(_WIN32)
+// Starts a process that sleeps until it is killed; answers
+// {"entry" : "getVersionA", "child" : PID}.
+const char* StartLingeringChild();
+#endif

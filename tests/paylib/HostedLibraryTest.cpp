@@ -242,6 +242,32 @@ TEST(HostedLibrary, TheHostEndsWithTheConsole) {
     }
     EXPECT_TRUE(gone);
 }
+
+bool ProcessHasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field, name, state;
+    return !(stat >> field >> name >> state) || state == "Z";
+}
+
+TEST(HostedLibrary, WhatTheLibraryStartsEndsWithItsHost) {
+    const auto lingering = tavo::test_support::BuildTreePath(TAVO_BROKEN_LIBRARY_LINGERING_CHILD);
+    pid_t child = 0;
+    {
+        HostedPaymentLibrary library(lingering, {kHost, 20s, nullptr});
+        const std::string answer = VersionEntry(library);
+        std::smatch pid;
+        ASSERT_TRUE(std::regex_search(answer, pid, std::regex("\"child\" : ([0-9]+)"))) << answer;
+        child = static_cast<pid_t>(std::stol(pid[1]));
+        ASSERT_FALSE(ProcessHasEnded(child));
+    }
+    bool gone = false;
+    for (int tries = 0; tries < 500 && !gone; ++tries) {
+        gone = ProcessHasEnded(child);
+        if (!gone) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone);
+    if (!gone) kill(child, SIGKILL);
+}
 #endif
 
 }  // namespace

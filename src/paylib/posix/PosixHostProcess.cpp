@@ -1,6 +1,7 @@
 // The library host on Linux: fork and exec with one socket pair as its
-// standard input and output, and a parent-death signal so that it never
-// outlives the console.
+// standard input and output, a parent-death signal so that it never
+// outlives the console, and a process group of its own, so that whatever the
+// library starts ends with the host.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +33,8 @@ class PosixHostProcess final : public HostProcess {
             stop();
             (void)waitForEnd();
         }
+        // The library's own children, which outlive the host otherwise.
+        endGroup();
         close(m_socket);
     }
     PosixHostProcess(const PosixHostProcess&) = delete;
@@ -63,7 +66,7 @@ class PosixHostProcess final : public HostProcess {
     }
 
     void stop() override {
-        if (!m_reaped) kill(m_pid, SIGKILL);
+        if (!m_reaped) endGroup();
     }
 
     ProcessEnd waitForEnd() override {
@@ -78,6 +81,10 @@ class PosixHostProcess final : public HostProcess {
     }
 
   private:
+    // The host leads its group, so the group's id is its pid; the group
+    // outlives the host for as long as a child of the library lives in it.
+    void endGroup() const { kill(-m_pid, SIGKILL); }
+
     // Waits up to the limit for the host to exit by itself, and reaps it.
     // A process descriptor becomes readable the moment the process ends, so
     // a host that exits at once costs no fixed sleep; where the kernel has
@@ -148,6 +155,7 @@ std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& progr
         // console is its main thread.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        setpgid(0, 0);
         dup2(sockets[1], STDIN_FILENO);
         dup2(sockets[1], STDOUT_FILENO);
         // No descriptor of the console's but these reaches the library.
@@ -155,6 +163,9 @@ std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& progr
         execv(argv[0], argv);
         _exit(127);
     }
+    // Also here, so that the group exists before the first call whoever
+    // runs first; the child's own call makes it before exec.
+    setpgid(pid, pid);
     close(sockets[1]);
     return std::make_unique<PosixHostProcess>(pid, sockets[0]);
 }
