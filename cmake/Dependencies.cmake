@@ -4,6 +4,9 @@
 #                    cross-building for Windows.
 #   SQLite::SQLite3 - Debian's libsqlite3-dev natively; SQLite's single-file
 #                    form made from Debian's source package when cross-building.
+#   tavo::re2      - Debian's libre2-dev natively; built from Debian's source
+#                    package when cross-building. A linear-time engine, so
+#                    that no pattern and no answer can stall or crash a run.
 #   ICU::uc        - native builds only: the code page 936 table generator and
 #                    the conversion tests use it.
 if(CMAKE_CROSSCOMPILING)
@@ -24,6 +27,17 @@ if(CMAKE_CROSSCOMPILING)
   add_library(tavo_jsoncpp INTERFACE)
   target_link_libraries(tavo_jsoncpp INTERFACE jsoncpp_static)
 
+  file(GLOB re2_source "${TAVO_CROSS_SOURCES_DIR}/re2-*")
+  list(FILTER re2_source EXCLUDE REGEX "\\.(xz|dsc|gz)$")
+  if(NOT re2_source)
+    message(FATAL_ERROR "No RE2 source in ${TAVO_CROSS_SOURCES_DIR}: run scripts/fetch-cross-sources.sh")
+  endif()
+  set(RE2_BUILD_TESTING OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${re2_source} ${CMAKE_BINARY_DIR}/third-party/re2 EXCLUDE_FROM_ALL)
+  target_compile_options(re2 PRIVATE -w)
+  add_library(tavo_re2 INTERFACE)
+  target_link_libraries(tavo_re2 INTERFACE re2::re2)
+
   set(sqlite_source "${TAVO_CROSS_SOURCES_DIR}/sqlite-amalgamation")
   add_library(tavo_sqlite3 STATIC "${sqlite_source}/sqlite3.c")
   target_include_directories(tavo_sqlite3 SYSTEM PUBLIC "${sqlite_source}")
@@ -34,8 +48,12 @@ else()
   find_package(SQLite3 REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+  pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+  add_library(tavo_re2 INTERFACE)
+  target_link_libraries(tavo_re2 INTERFACE PkgConfig::RE2)
   find_package(ICU REQUIRED COMPONENTS uc)
   add_library(tavo_jsoncpp INTERFACE)
   target_link_libraries(tavo_jsoncpp INTERFACE PkgConfig::JSONCPP)
 endif()
 add_library(tavo::jsoncpp ALIAS tavo_jsoncpp)
+add_library(tavo::re2 ALIAS tavo_re2)

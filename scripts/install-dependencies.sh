@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format git python3
-  libjsoncpp-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libjsoncpp-dev libre2-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-noto-cjk xvfb xauth libxml2-utils man-db groff-base
   openbox wmctrl xdotool x11-utils
 )
@@ -18,7 +18,7 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 dpkg-dev tcl locales file lintian
+    wine wine64 wine32:i386 dpkg-dev tcl unicode-data locales file lintian
     clang-14 libclang-rt-14-dev clang-tidy
   )
 fi

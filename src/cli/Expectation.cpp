@@ -3,6 +3,7 @@
 
 #include <json/reader.h>
 #include <json/writer.h>
+#include <re2/re2.h>
 
 #include <charconv>
 #include <memory>
@@ -133,6 +134,13 @@ Lookup LookUp(const ValuePath& path, const Answer& answer, const form::TesterFor
     return {FoundValue{FoundValue::Kind::Scalar, answer.text().substr(start, limit - start)}, {}};
 }
 
+std::shared_ptr<const re2::RE2> CompilePattern(const std::string& pattern) {
+    re2::RE2::Options options;
+    // A bad pattern is told in the usage error, not on standard error too.
+    options.set_log_errors(false);
+    return std::make_shared<const re2::RE2>(pattern, options);
+}
+
 std::optional<std::string> Check(const Expectation& expectation, const Answer& answer,
                                  const form::TesterForm& form) {
     const Lookup found = LookUp(expectation.path, answer, form);
@@ -159,7 +167,7 @@ std::optional<std::string> Check(const Expectation& expectation, const Answer& a
             if (found.value &&
                 (found.value->kind == FoundValue::Kind::String ||
                  found.value->kind == FoundValue::Kind::Scalar) &&
-                std::regex_search(found.value->text, expectation.pattern)) {
+                re2::RE2::PartialMatch(found.value->text, *expectation.pattern)) {
                 return std::nullopt;
             }
             return "expected a match of /" + expectation.text + "/, " + held;

@@ -3,13 +3,17 @@
 
 #include <json/value.h>
 
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "TesterForm.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace tavo::cli {
 
@@ -59,9 +63,15 @@ Lookup LookUp(const ValuePath& path, const Answer& answer, const form::TesterFor
 struct Expectation {
     ValuePath path;
     enum class Kind { Equals, Matches, Present, Absent } kind = Kind::Equals;
-    std::string text;    // the expected value, or the pattern as written
-    std::regex pattern;  // for Matches
+    std::string text;  // the expected value, or the pattern as written
+    // For Matches: RE2, whose matching time is linear in the text, so that
+    // no answer, however long, can stall or overflow the runner's stack.
+    std::shared_ptr<const re2::RE2> pattern;
 };
+
+// A "matches" pattern in RE2's syntax (Perl-like, without backreferences
+// or lookaround); ok() and error() tell whether it compiled.
+std::shared_ptr<const re2::RE2> CompilePattern(const std::string& pattern);
 
 // A failed expectation's report line without the path: what was expected
 // and what the answer held; nothing when it holds.

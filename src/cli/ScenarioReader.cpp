@@ -1,5 +1,6 @@
 // Reading a scenario file: JSON with comments, checked member by member.
 #include <json/reader.h>
+#include <re2/re2.h>
 
 #include <cmath>
 #include <fstream>
@@ -115,11 +116,10 @@ std::vector<Expectation> ScenarioReader::expectations(const Json::Value& value,
         } else if (it->isObject() && it->size() == 1 && it->isMember("matches")) {
             expectation.kind = Expectation::Kind::Matches;
             expectation.text = string((*it)["matches"], about + "'s \"matches\"");
-            try {
-                expectation.pattern = std::regex(expectation.text, std::regex::ECMAScript);
-            } catch (const std::regex_error& error) {
+            expectation.pattern = CompilePattern(expectation.text);
+            if (!expectation.pattern->ok()) {
                 fail((*it)["matches"], "an invalid regex /" + expectation.text + "/ in " + about +
-                                           ": " + error.what());
+                                           ": " + expectation.pattern->error());
             }
         } else if (it->isObject() && it->size() == 1 && it->isMember("present")) {
             if (!(*it)["present"].isBool())

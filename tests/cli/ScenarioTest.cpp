@@ -91,6 +91,22 @@ TEST_F(Scenarios, AnAnswerThatIsNotJsonFailsEveryPathButFieldsStillWork) {
     EXPECT_EQ(result.err.find("@1007"), std::string::npos);
 }
 
+// The answer is the library's, so no answer may make matching crash the
+// runner (a backtracking engine recurses once per character) or take time
+// exponential in its length.
+TEST_F(Scenarios, PatternsOverHostileAnswersNeitherCrashNorStall) {
+    const std::string answer = R"({"long": ")" + std::string(40000, 'x') + R"(", "as": ")" +
+                               std::string(28, 'a') + R"(!"})";
+    const RunResult result = expectOnCannedAnswer(
+        answer, R"({"long": {"matches": "^.*$"}, "as": {"matches": "^(a+)+$"}})");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(result.err.find("  long: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("  as: expected a match of /^(a+)+$/, the answer holds \"" +
+                              std::string(28, 'a') + "!\""),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(Scenarios, CapturesCarryTheAnswerIntoTheFollowingSteps) {
     const std::string file = write("capture.json", R"({
         "fields": {"1007": "100", "orderAmount": "100"},
@@ -234,6 +250,10 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
         {"an invalid regex",
          "{\"steps\": [{\"press\": \"getVersion\",\n\"expect\": {\"a\": {\"matches\": \"(\"}}}]}",
          "2: an invalid regex /(/ in the expectation \"a\""},
+        {"a backreference, which a linear-time engine cannot match",
+         "{\"steps\": [{\"press\": \"getVersion\",\n\"expect\": {\"a\": {\"matches\": "
+         "\"(a)\\\\1\"}}}]}",
+         "2: an invalid regex /(a)\\1/ in the expectation \"a\": invalid escape sequence"},
         {"an expectation of a wrong shape",
          "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": 5}}]}",
          "1: the expectation \"a\" must be a string, {\"matches\": \"REGEX\"} or"},
