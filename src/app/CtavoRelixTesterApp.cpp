@@ -6,6 +6,7 @@
 
 #include "ConsoleStartup.h"
 #include "CtavoRelixTesterDlg.h"
+#include "MachineSerialClock.h"
 #include "ShellSupport.h"
 #include "SystemText.h"
 #include "TextConversion.h"
@@ -60,7 +61,14 @@ BOOL CtavoRelixTesterApp::InitInstance() {
     startup::LoadedPaymentLibrary library(settings.libraryPath,
                                           startup::ChoiceOf(settings, &waiting));
     request::SystemClock systemClock;
-    request::DistinctMillisecondClock clock(systemClock);
+    std::string ledgerProblem;
+    const auto machineClock = request::MakeMachineSerialClock(systemClock, ledgerProblem);
+    if (!ledgerProblem.empty()) {
+        std::cerr << text::Utf16ToUtf8(m_pszAppName)
+                  << ": serial numbers are kept distinct within this window only: " << ledgerProblem
+                  << "\n";
+    }
+    request::Clock& clock = *machineClock;
 
     // With the transcript setting, every press is recorded as the runner records it.
     record::PressRecorder recorder(library.library(), record::SecretDisplay::Masked);

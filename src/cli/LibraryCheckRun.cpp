@@ -11,6 +11,7 @@
 #include "Console.h"
 #include "ExitStatus.h"
 #include "LibraryCheck.h"
+#include "MachineSerialClock.h"
 #include "TranscriptDiff.h"
 
 namespace tavo::cli {
@@ -97,10 +98,11 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
 
     conformance::ProbingLibrary probing(*target);
     request::SystemClock systemClock;
-    request::DistinctMillisecondClock distinctClock(systemClock);
+    std::string ledgerProblem;
+    const auto machineClock = request::MakeMachineSerialClock(systemClock, ledgerProblem);
     std::unique_ptr<request::FixedClock> fixedClock;
     if (options.clock) fixedClock = std::make_unique<request::FixedClock>(*options.clock);
-    request::Clock& clock = fixedClock ? static_cast<request::Clock&>(*fixedClock) : distinctClock;
+    request::Clock& clock = fixedClock ? static_cast<request::Clock&>(*fixedClock) : *machineClock;
     // The output box of each press is the check's business, not standard output's.
     std::ostringstream answers;
     Console console(probing, clock, options.secrets, transcript, answers, err);

@@ -8,6 +8,7 @@
 #include "DataFile.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
+#include "MachineSerialClock.h"
 #include "Options.h"
 #include "Scenario.h"
 #include "ScenarioRunner.h"
@@ -136,14 +137,20 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         err << kProgram << ": cannot load the payment library "
             << text::PathToUtf8(atStart.libraryPath) << ": " << library.loadFailure() << "\n";
     }
-    // A fixed clock keeps every serial number equal, as asked; the system
-    // clock is never read twice in one millisecond.
+    // A fixed clock keeps every serial number equal, as asked; on the system
+    // clock no two automatic serial numbers of a terminal are alike anywhere
+    // on the machine, whatever other runners or windows press at once.
     std::unique_ptr<request::Clock> clock;
     request::SystemClock systemClock;
     if (options.clock) {
         clock = std::make_unique<request::FixedClock>(*options.clock);
     } else {
-        clock = std::make_unique<request::DistinctMillisecondClock>(systemClock);
+        std::string problem;
+        clock = request::MakeMachineSerialClock(systemClock, problem);
+        if (!problem.empty()) {
+            err << "warning: serial numbers are kept distinct within this run only: " << problem
+                << "\n";
+        }
     }
     Console console(library.library(), *clock, options.secrets, transcript, out, err);
 

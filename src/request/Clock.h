@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tavo::request {
 
@@ -18,6 +19,13 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual ClockReading now() = 0;
+    // The reading that terminal's next automatic serial number is made
+    // from: a clock that keeps serial numbers distinct keys them by terminal,
+    // as the serial number holds the terminal's id beside the millisecond.
+    virtual ClockReading readingForSerialNumber(std::string_view terminalId) {
+        (void)terminalId;
+        return now();
+    }
 };
 
 // The system's wall clock.

@@ -59,7 +59,7 @@ std::string MakeMerchantTradeSN(const form::TesterForm& form, Clock& clock,
     // must not pay for that.
     if (form.IsDlgButtonChecked(form::id::kAutoSerialNumber) == form::kUnchecked)
         return ReadFieldNarrow(form, form::id::kMerchantOrderNo);
-    const ClockReading reading = clock.now();
+    const ClockReading reading = clock.readingForSerialNumber(terminalId);
     std::string serialNumber = std::move(terminalId);
     serialNumber += '2';
     serialNumber += std::to_string(reading.seconds);
