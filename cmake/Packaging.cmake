@@ -1,8 +1,9 @@
 # The packages: on Windows a zip per architecture, on Linux a Debian package
 # (cpack -G DEB in the build folder). Both carry the README with the
 # documents it links to and the third-party notices.
-install(FILES README.md DESTINATION ${TAVO_INSTALL_DOC_DIR})
-# The whole folder, so that every document and picture the README links to
+install(FILES README.md CONTRIBUTING.md DESTINATION ${TAVO_INSTALL_DOC_DIR})
+install(FILES bench/README.md DESTINATION ${TAVO_INSTALL_DOC_DIR}/bench)
+# The whole folder, so that every page and picture the README links to
 # comes along, the example scenarios included.
 # The manual pages go where man finds them, compressed (below).
 install(DIRECTORY docs/ DESTINATION ${TAVO_INSTALL_DOC_DIR}/docs PATTERN man EXCLUDE)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Where the simulator keeps its orders when nothing says otherwise, and
-# starting afresh by removing that file, as the README tells a newcomer.
+# starting afresh by removing that file, as docs/simulator.md tells a newcomer.
 # Usage: simulator-data.sh CLI WORK_DIR
 set -euo pipefail
 cli=$1 work=$2

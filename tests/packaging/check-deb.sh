@@ -29,10 +29,15 @@ for file in /usr/bin/tavoRelixCli /usr/bin/tavoRelixTester \
   /usr/share/applications/tavoRelixTester.desktop \
   /usr/share/icons/hicolor/48x48/apps/tavoRelixTester.png \
   /usr/share/doc/tavorelixtester/copyright /usr/share/doc/tavorelixtester/changelog.gz \
-  /usr/share/doc/tavorelixtester/README.md /usr/share/doc/tavorelixtester/docs/simulator.md \
+  /usr/share/doc/tavorelixtester/README.md /usr/share/doc/tavorelixtester/CONTRIBUTING.md \
+  /usr/share/doc/tavorelixtester/bench/README.md \
   /usr/share/man/man1/tavoRelixCli.1.gz /usr/share/man/man1/tavoRelixTester.1.gz \
   /usr/share/bash-completion/completions/tavoRelixCli; do
   expect grep -qx "$file" "$work/files"
+done
+# Every page and picture of docs/ but the manual pages' sources, which go to man1.
+for file in $(cd "$source" && find docs -path docs/man -prune -o -type f -print); do
+  expect grep -qx "/usr/share/doc/tavorelixtester/$file" "$work/files"
 done
 # Nothing of the build's own, and no generic library in the shared folder.
 expect test -z "$(grep -E '_tests$|/usr/lib/libtavoRelix|/usr/lib/x86_64|\.a$' "$work/files")"
@@ -50,7 +55,7 @@ grep -qx /etc/tavoRelixTester/tavoRelixTester.json <(dpkg-deb --ctrl-tarfile "$d
 # settings from the environment: what it finds, it finds where installed.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-expect "$source/tests/packaging/check-readme-links.sh" "$root/usr/share/doc/tavorelixtester/README.md"
+expect "$source/tests/packaging/check-doc-links.sh" "$root/usr/share/doc/tavorelixtester"
 run() {
   env -u TAVORELIX_LIBRARY -u TAVORELIX_PAYMENT_CODE -u TAVORELIX_DEV_KEY -u TAVORELIX_SIM_CONFIG \
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
@@ -76,7 +81,7 @@ expect grep -q '"resultCode" : "4' <<<"$(run merchantScanPay 2>&1)"
 sed -i 's/A7C3E19B5D28F04A6B9E3C71D5F0824E/0000000000000000000000000000FFFF/' "$etc/tavoRelixSimulator.json"
 expect grep -q '"resultCode" : "0000"' <<<"$(run merchantScanPay 2>&1)"
 
-# lintian: no errors; the warnings left are listed in the README.
+# lintian: no errors; the warnings left are listed in docs/building.md.
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"

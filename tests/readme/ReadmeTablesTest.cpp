@@ -1,7 +1,8 @@
-// The README's tables of the fields and of the library's entries, read back
-// and checked against the form, the window's labels, the requests the
-// commands send and the entry table, so that the user's guide cannot drift
-// from the program.
+// The user's pages' tables of the fields (docs/runner.md) and of the
+// library's entries (docs/library.md), read back and checked against the
+// form, the window's labels, the requests the commands send and the entry
+// table, so that the user's guide cannot drift from the program; and the
+// README's few options against the runner's page, which lists them all.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,8 +28,9 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-std::string ReadReadme() {
-    std::ifstream in(TAVO_SOURCE_DIR "/README.md", std::ios::binary);
+// A page of the documentation, by its path in the source tree.
+std::string ReadPage(const std::string& page) {
+    std::ifstream in(TAVO_SOURCE_DIR "/" + page, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -41,11 +43,11 @@ std::string Trim(const std::string& text) {
 }
 
 // The body rows of the table whose header line is given, cells trimmed.
-std::vector<Row> TableRows(const std::string& readme, const std::string& header) {
+std::vector<Row> TableRows(const std::string& page, const std::string& header) {
     std::vector<Row> rows;
-    const auto start = readme.find("\n" + header + "\n");
+    const auto start = page.find("\n" + header + "\n");
     if (start == std::string::npos) return rows;
-    std::istringstream lines(readme.substr(start + header.size() + 2));
+    std::istringstream lines(page.substr(start + header.size() + 2));
     std::string line;
     std::getline(lines, line);  // the separator
     while (std::getline(lines, line) && line.starts_with("|")) {
@@ -60,7 +62,7 @@ std::vector<Row> TableRows(const std::string& readme, const std::string& header)
 
 std::u16string FromUtf8(const std::string& text) { return text::Utf8ToUtf16(text).value(); }
 
-// The README shows a text as a code span, "(empty)", a setting's name, or a
+// The field table shows a text as a code span, "(empty)", a setting's name, or a
 // code span and a repeated one ("`订订\` and 125 × `订`").
 std::u16string InitialTextOf(const std::string& cell, const form::InitialFieldTexts& settings) {
     if (cell == "(empty)") return u"";
@@ -159,19 +161,19 @@ std::set<std::string> MembersHolding(const test_support::RecordedCall& call,
     return members;
 }
 
-class ReadmeFieldTable : public testing::Test {
+class RunnerPageFieldTable : public testing::Test {
   protected:
     void SetUp() override {
-        m_rows = TableRows(ReadReadme(),
+        m_rows = TableRows(ReadPage("docs/runner.md"),
                            "| Id | Name | Label on the window (meaning) | "
                            "What it feeds | Initial value |");
-        ASSERT_FALSE(m_rows.empty()) << "the field table is missing from the README";
+        ASSERT_FALSE(m_rows.empty()) << "the field table is missing from docs/runner.md";
         for (const Row& row : m_rows) ASSERT_EQ(row.size(), 5u) << row[0];
     }
     std::vector<Row> m_rows;
 };
 
-TEST_F(ReadmeFieldTable, ListsEveryTextFieldWithItsNameInIdOrder) {
+TEST_F(RunnerPageFieldTable, ListsEveryTextFieldWithItsNameInIdOrder) {
     std::vector<std::string> expected;
     for (const form::ControlInfo& control : form::FormControls()) {
         if (form::IsTextField(control.kind))
@@ -182,7 +184,7 @@ TEST_F(ReadmeFieldTable, ListsEveryTextFieldWithItsNameInIdOrder) {
     EXPECT_EQ(listed, expected);
 }
 
-TEST_F(ReadmeFieldTable, ShowsEachFieldsLabelAsTheWindowDoes) {
+TEST_F(RunnerPageFieldTable, ShowsEachFieldsLabelAsTheWindowDoes) {
     for (const Row& row : m_rows) {
         SCOPED_TRACE(row[0]);
         const int id = std::stoi(row[0]);
@@ -197,7 +199,7 @@ TEST_F(ReadmeFieldTable, ShowsEachFieldsLabelAsTheWindowDoes) {
     }
 }
 
-TEST_F(ReadmeFieldTable, GivesTheInitialStateOfTheForm) {
+TEST_F(RunnerPageFieldTable, GivesTheInitialStateOfTheForm) {
     const form::InitialFieldTexts settings{u"setting-code", u"setting-key"};
     form::MemoryForm form;
     form::InitialiseForm(form, settings);
@@ -211,7 +213,7 @@ TEST_F(ReadmeFieldTable, GivesTheInitialStateOfTheForm) {
 
 // Each field, set to a text of its own, must turn up in exactly the members
 // the table names, of exactly the commands it names, and nowhere else.
-TEST_F(ReadmeFieldTable, NamesEveryRequestMemberAFieldFeeds) {
+TEST_F(RunnerPageFieldTable, NamesEveryRequestMemberAFieldFeeds) {
     for (const Row& row : m_rows) {
         SCOPED_TRACE(row[0]);
         const int id = std::stoi(row[0]);
@@ -238,8 +240,10 @@ TEST_F(ReadmeFieldTable, NamesEveryRequestMemberAFieldFeeds) {
     }
 }
 
-TEST(ReadmeEntryTable, ListsTheFifteenEntriesAsTheConsoleBindsThem) {
-    const auto rows = TableRows(ReadReadme(), "| Ordinal | Entry | Button | C signature | Text |");
+TEST(LibraryPageEntryTable, ListsTheFifteenEntriesAsTheConsoleBindsThem) {
+    const auto rows =
+        TableRows(ReadPage("docs/library.md"), "| Ordinal | Entry | Button | C signature | Text |");
+    ASSERT_FALSE(rows.empty()) << "the entry table is missing from docs/library.md";
     std::string expected;
     for (const paylib::EntryInfo& info : paylib::kEntries) {
         const bool wide = info.width == paylib::TextWidth::Utf16;
@@ -261,7 +265,29 @@ TEST(ReadmeEntryTable, ListsTheFifteenEntriesAsTheConsoleBindsThem) {
         for (const std::string& cell : row) listed += " " + cell + " |";
         listed += "\n";
     }
-    EXPECT_EQ(listed, expected) << "the README's entry table should read:\n" << expected;
+    EXPECT_EQ(listed, expected) << "the entry table of docs/library.md should read:\n" << expected;
+}
+
+// A row as the reader sees it: a link's text stays, where it points goes,
+// since the README and docs/ reach the same heading by different paths.
+std::string WithoutLinkTargets(const Row& row) {
+    std::string line;
+    for (const std::string& cell : row) line += "| " + cell + " ";
+    return std::regex_replace(line, std::regex("\\]\\([^)]*\\)"), "]");
+}
+
+TEST(ReadmeOptionTable, EachOptionIsARowOfTheRunnersPage) {
+    const std::string header = "| Option | Meaning |";
+    const auto shown = TableRows(ReadPage("README.md"), header);
+    const auto all = TableRows(ReadPage("docs/runner.md"), header);
+    ASSERT_FALSE(shown.empty()) << "the README shows no options";
+    ASSERT_GT(all.size(), shown.size()) << "docs/runner.md lists fewer options than the README";
+    std::set<std::string> listed;
+    for (const Row& row : all) listed.insert(WithoutLinkTargets(row));
+    for (const Row& row : shown) {
+        EXPECT_TRUE(listed.contains(WithoutLinkTargets(row)))
+            << "the README's row of " << row[0] << " differs from docs/runner.md's";
+    }
 }
 
 }  // namespace
