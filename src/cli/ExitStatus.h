@@ -1,4 +1,4 @@
-// The runner's exit statuses: the one table, which the README repeats.
+// The runner's exit statuses: the one table, which docs/runner.md repeats.
 #pragma once
 
 namespace tavo::cli {
