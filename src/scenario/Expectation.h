@@ -9,9 +9,11 @@
 #include <variant>
 #include <vector>
 
-#include "TesterForm.h"
+namespace tavo::form {
+class TesterForm;
+}
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 // "data.items[0].id": member names joined by ".", "[N]" for an array
 // element; "@1030" or "@merchantTradeSN" names a field instead.
@@ -68,4 +70,4 @@ struct Expectation {
 std::optional<std::string> Check(const Expectation& expectation, const Answer& answer,
                                  const form::TesterForm& form);
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

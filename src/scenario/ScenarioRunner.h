@@ -7,10 +7,11 @@
 
 #include "Console.h"
 #include "DataFile.h"
+#include "FailurePolicy.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 class ScenarioRunner {
   public:
@@ -43,4 +44,4 @@ class ScenarioRunner {
     std::size_t m_failed = 0;
 };
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

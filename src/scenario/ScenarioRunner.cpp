@@ -8,7 +8,7 @@
 #include "ControlIds.h"
 #include "TextConversion.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -151,4 +151,4 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     return carryOn;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "FieldReference.h"
+#include "TesterForm.h"
 #include "TextConversion.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -167,4 +168,4 @@ std::optional<std::string> Check(const Expectation& expectation, const Answer& a
     return std::nullopt;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario
