@@ -32,6 +32,8 @@ class ScenarioRunner {
     [[nodiscard]] std::size_t failed() const { return m_failed; }
 
   private:
+    // Judges the step, then reports it on standard error and as the test
+    // case it gives.
     report::TestCase runStep(const Step& step, const std::string& runName);
 
     Console& m_console;
