@@ -105,10 +105,10 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     request::Clock& clock = fixedClock ? static_cast<request::Clock&>(*fixedClock) : *machineClock;
     // The output box of each press is the check's business, not standard output's.
     std::ostringstream answers;
-    Console console(probing, clock, options.secrets, transcript, answers, err);
+    scenario::Console console(probing, clock, options.secrets, transcript, answers, err);
     console.start(atStart.initialTexts, {&options.presets});
     for (const operations::CommandInfo& command : operations::CommandTable()) {
-        (void)console.press(command, std::nullopt, WarningsTo::StandardError);
+        (void)console.press(command, std::nullopt, scenario::WarningsTo::StandardError);
     }
     std::vector<conformance::CheckRow> rows = probing.finish();
     // A command that did not reach its entry (a payment without a payment

@@ -5,10 +5,20 @@
 #include <charconv>
 #include <fstream>
 
-#include "ControlIds.h"
 #include "FieldReference.h"
+#include "FormWords.h"
 
 namespace tavo::cli {
+
+using scenario::FailurePolicy;
+using scenario::FieldText;
+using scenario::FieldTextFromUtf8;
+using scenario::FindField;
+using scenario::ParseCommand;
+using scenario::ParsePayType;
+using scenario::UsageError;
+using scenario::ValidCommands;
+using scenario::ValidFields;
 
 const char* const kUsage =
     "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
@@ -76,15 +86,6 @@ const char* const kUsage =
     "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";
 
 namespace {
-
-std::string ValidCommands() {
-    std::string list;
-    for (const auto& command : operations::CommandTable()) {
-        if (!list.empty()) list += ", ";
-        list += std::string(command.caption) + " (" + std::to_string(command.buttonId) + ")";
-    }
-    return list;
-}
 
 std::optional<long long> ParseDecimal(std::string_view text) {
     long long value = 0;
@@ -309,28 +310,6 @@ std::vector<OptionSummary> RunnerOptions() {
         options.push_back(std::move(summary));
     }
     return options;
-}
-
-int ParsePayType(const std::string& what, std::string_view value) {
-    if (value == "WXPay") return form::id::kWxPay;
-    if (value == "ALIPay") return form::id::kAliPay;
-    if (value == "YLPay") return form::id::kYlPay;
-    if (value == "none") return 0;
-    throw UsageError(what + " wants WXPay, ALIPay, YLPay or none; got \"" + std::string(value) +
-                     "\"");
-}
-
-const operations::CommandInfo* ParseCommand(const std::string& word) {
-    const operations::CommandInfo* command = operations::FindCommandByCaption(word);
-    if (command == nullptr) {
-        if (const auto id = ParseDecimal(word); id && *id <= 0x7FFFFFFF) {
-            command = operations::FindCommandByButtonId(static_cast<int>(*id));
-        }
-    }
-    if (command == nullptr) {
-        throw UsageError("unknown command \"" + word + "\"; the commands are " + ValidCommands());
-    }
-    return command;
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {

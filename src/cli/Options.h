@@ -10,30 +10,17 @@
 
 #include "Clock.h"
 #include "ConsoleStartup.h"
+#include "FailurePolicy.h"
+#include "FormPresets.h"
 #include "SecretMasker.h"
 #include "TesterCommands.h"
 #include "UsageError.h"
 
 namespace tavo::cli {
 
-struct FieldText {
-    int id;
-    std::u16string text;
-};
-
-// What a run starts from before its own fields: the options' fields, payment
-// method and serial mode. A scenario's settings come on top of these.
-struct FormPresets {
-    std::vector<FieldText> fields;
-    std::optional<int> payType;  // a radio button id, or 0 for none
-    std::optional<bool> autoSerialNumber;
-};
-
-enum class FailurePolicy { RunEveryStep, StopAtFirstFailure };
-
 struct Options {
     startup::CommandLineChoices choices;  // library, isolation, call time-out, profile
-    FormPresets presets;
+    scenario::FormPresets presets;
     std::optional<request::ClockReading> clock;
     std::optional<std::filesystem::path> transcript;
     record::SecretDisplay secrets = record::SecretDisplay::Masked;
@@ -43,7 +30,7 @@ struct Options {
     std::vector<std::filesystem::path> scenarios;
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
-    FailurePolicy failures = FailurePolicy::RunEveryStep;
+    scenario::FailurePolicy failures = scenario::FailurePolicy::RunEveryStep;
     // --check-library: certify the library instead of pressing commands.
     bool checkLibrary = false;
     std::optional<std::filesystem::path> report;  // the check's JSON report
@@ -52,15 +39,8 @@ struct Options {
     std::set<std::string> ignored;  // --ignore MEMBER
 };
 
-// Throws UsageError.
+// Throws scenario::UsageError.
 Options ParseOptions(const std::vector<std::string>& args);
-
-// A command by caption or button id; throws UsageError.
-const operations::CommandInfo* ParseCommand(const std::string& word);
-
-// "--pay-type"'s words: WXPay, ALIPay, YLPay, none; throws UsageError
-// naming what.
-int ParsePayType(const std::string& what, std::string_view value);
 
 // What a shell can offer as an option's value.
 enum class ValueCompletion {

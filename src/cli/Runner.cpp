@@ -24,26 +24,29 @@ constexpr const char* kProgram = "tavoRelixCli";
 // usage error stops it before anything is sent.
 struct Plan {
     Options options;
-    std::vector<Scenario> scenarios;
-    std::vector<DataRow> rows;
+    std::vector<scenario::Scenario> scenarios;
+    std::vector<scenario::DataRow> rows;
 };
 
 Plan MakePlan(const std::vector<std::string>& args) {
     Plan plan{ParseOptions(args), {}, {}};
-    for (const auto& file : plan.options.scenarios) plan.scenarios.push_back(ReadScenario(file));
-    if (plan.options.data) plan.rows = ReadDataFile(*plan.options.data);
+    for (const auto& file : plan.options.scenarios)
+        plan.scenarios.push_back(scenario::ReadScenario(file));
+    if (plan.options.data) plan.rows = scenario::ReadDataFile(*plan.options.data);
     return plan;
 }
 
-int RunScenarios(const Plan& plan, Console& console, const form::InitialFieldTexts& initialTexts,
-                 std::ofstream& junit, std::ostream& err) {
-    ScenarioRunner runner(console, initialTexts, plan.options.presets, plan.options.failures, err);
+int RunScenarios(const Plan& plan, scenario::Console& console,
+                 const form::InitialFieldTexts& initialTexts, std::ofstream& junit,
+                 std::ostream& err) {
+    scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
+                                    plan.options.failures, err);
     bool carryOn = true;
-    for (const Scenario& scenario : plan.scenarios) {
+    for (const scenario::Scenario& scenario : plan.scenarios) {
         if (plan.rows.empty()) {
             carryOn = runner.run(scenario, nullptr);
         } else {
-            for (const DataRow& row : plan.rows) {
+            for (const scenario::DataRow& row : plan.rows) {
                 carryOn = runner.run(scenario, &row);
                 if (!carryOn) break;
             }
@@ -101,7 +104,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     Plan plan;
     try {
         plan = MakePlan(args);
-    } catch (const UsageError& error) {
+    } catch (const scenario::UsageError& error) {
         err << kProgram << ": " << error.message() << "\nTry 'tavoRelixCli --help'.\n";
         return kExitUsage;
     }
@@ -152,7 +155,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
                 << "\n";
         }
     }
-    Console console(library.library(), *clock, options.secrets, transcript, out, err);
+    scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
@@ -162,7 +165,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         // then lives in the form alone.
         console.start(atStart.initialTexts, std::move(plan.options.presets));
         for (const operations::CommandInfo* command : options.commands) {
-            (void)console.press(*command, std::nullopt, WarningsTo::StandardError);
+            (void)console.press(*command, std::nullopt, scenario::WarningsTo::StandardError);
         }
     }
     if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;

@@ -374,7 +374,7 @@ TEST_F(Runner, HelpPrintsTheUsageAndNamesExactlyTheOptionsTheParserTakes) {
     const auto refusedAsUnknown = [](const std::string& option) {
         try {
             (void)tavo::cli::ParseOptions({option, "x", "getVersion"});
-        } catch (const tavo::cli::UsageError& error) {
+        } catch (const tavo::scenario::UsageError& error) {
             return error.message().find("unknown option") != std::string::npos;
         }
         return false;
@@ -389,7 +389,7 @@ TEST_F(Runner, HelpPrintsTheUsageAndNamesExactlyTheOptionsTheParserTakes) {
     try {
         (void)tavo::cli::ParseOptions({"--no-such-option"});
         ADD_FAILURE() << "an unknown option was taken";
-    } catch (const tavo::cli::UsageError& error) {
+    } catch (const tavo::scenario::UsageError& error) {
         const std::string& message = error.message();
         const std::regex listed("--[a-z-]+");
         for (auto it = std::sregex_iterator(message.begin(), message.end(), listed);

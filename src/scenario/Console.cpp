@@ -6,7 +6,7 @@
 #include "ControlIds.h"
 #include "TextConversion.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -126,4 +126,4 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
     return record;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

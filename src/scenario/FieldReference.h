@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 // The field's id, or nothing when the text names no text field.
 std::optional<int> FindField(std::string_view idOrName);
@@ -17,4 +17,4 @@ std::string ValidFields();
 // A UTF-8 text as the form's text, or nothing when it is not UTF-8.
 std::optional<std::u16string> FieldTextFromUtf8(std::string_view utf8);
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

@@ -9,13 +9,15 @@
 #include <variant>
 #include <vector>
 
-#include "TesterForm.h"
+namespace tavo::form {
+class TesterForm;
+}
 
 namespace re2 {
 class RE2;
 }
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 // "data.items[0].id": member names joined by ".", "[N]" for an array
 // element; "@1030" or "@merchantTradeSN" names a field instead.
@@ -78,4 +80,4 @@ std::shared_ptr<const re2::RE2> CompilePattern(const std::string& pattern);
 std::optional<std::string> Check(const Expectation& expectation, const Answer& answer,
                                  const form::TesterForm& form);
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

@@ -7,10 +7,11 @@
 
 #include "Console.h"
 #include "DataFile.h"
+#include "FailurePolicy.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 class ScenarioRunner {
   public:
@@ -31,6 +32,8 @@ class ScenarioRunner {
     [[nodiscard]] std::size_t failed() const { return m_failed; }
 
   private:
+    // Judges the step, then reports it on standard error and as the test
+    // case it gives.
     report::TestCase runStep(const Step& step, const std::string& runName);
 
     Console& m_console;
@@ -43,4 +46,4 @@ class ScenarioRunner {
     std::size_t m_failed = 0;
 };
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

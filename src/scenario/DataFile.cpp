@@ -6,8 +6,9 @@
 
 #include "FieldReference.h"
 #include "SystemText.h"
+#include "UsageError.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -138,4 +139,4 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
     return rows;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

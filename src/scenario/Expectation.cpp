@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "FieldReference.h"
+#include "TesterForm.h"
 #include "TextConversion.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -175,4 +176,4 @@ std::optional<std::string> Check(const Expectation& expectation, const Answer& a
     return std::nullopt;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

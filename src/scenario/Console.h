@@ -9,12 +9,12 @@
 #include <string>
 
 #include "FormInitialisation.h"
+#include "FormPresets.h"
 #include "MemoryForm.h"
-#include "Options.h"
 #include "PressRecorder.h"
 #include "Transcript.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 enum class WarningsTo { StandardError, StepReport };
 
@@ -61,4 +61,4 @@ class Console {
     bool m_libraryFaulted = false;
 };
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

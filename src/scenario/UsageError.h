@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 class UsageError {
   public:
@@ -15,4 +15,4 @@ class UsageError {
     std::string m_message;
 };
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

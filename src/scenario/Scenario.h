@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "Expectation.h"
-#include "Options.h"
-#include "TesterCommands.h"
+#include "FormPresets.h"
 
-namespace tavo::cli {
+namespace tavo::operations {
+struct CommandInfo;
+}
+
+namespace tavo::scenario {
 
 struct Capture {
     int field;
@@ -44,4 +47,4 @@ struct Scenario {
 // line and what is wrong.
 Scenario ReadScenario(const std::filesystem::path& file);
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

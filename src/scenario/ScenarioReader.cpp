@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "FieldReference.h"
+#include "FormWords.h"
 #include "Scenario.h"
 #include "SystemText.h"
+#include "TesterCommands.h"
+#include "UsageError.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 namespace {
 
@@ -271,4 +274,4 @@ Scenario ReadScenario(const std::filesystem::path& file) {
     return ScenarioReader(file, contents.str()).read();
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "Options.h"
+#include "FormPresets.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 struct DataRow {
     std::size_t number;  // counted from 1, the header not counted
@@ -19,4 +19,4 @@ struct DataRow {
 // Throws UsageError naming the file, the line and what is wrong.
 std::vector<DataRow> ReadDataFile(const std::filesystem::path& file);
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

@@ -4,7 +4,7 @@
 #include "FormControls.h"
 #include "TextConversion.h"
 
-namespace tavo::cli {
+namespace tavo::scenario {
 
 std::optional<int> FindField(std::string_view idOrName) {
     const form::ControlInfo* control = form::FindTextField(idOrName);
@@ -26,4 +26,4 @@ std::optional<std::u16string> FieldTextFromUtf8(std::string_view utf8) {
     return text::Utf8ToUtf16(utf8);
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::scenario

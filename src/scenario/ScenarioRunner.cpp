@@ -1,0 +1,204 @@
+// Running a scenario's steps.
+#include "ScenarioRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "ControlIds.h"
+#include "TesterCommands.h"
+#include "TextConversion.h"
+
+namespace tavo::scenario {
+
+namespace {
+
+void Sleep(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string Milliseconds(std::chrono::microseconds micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(micros.count()) / 1000.0);
+    return text;
+}
+
+// Each failing expectation as a report line: the path, then what was
+// expected and what was found.
+void CheckAll(const std::vector<Expectation>& expectations, const Answer& answer,
+              const form::TesterForm& form, std::vector<std::string>& failures,
+              const std::string& prefix = "") {
+    for (const Expectation& expectation : expectations) {
+        if (auto failure = Check(expectation, answer, form)) {
+            failures.push_back(prefix + expectation.path.text + ": " + *failure);
+        }
+    }
+}
+
+bool AllHold(const std::vector<Expectation>& expectations, const Answer& answer,
+             const form::TesterForm& form) {
+    for (const Expectation& expectation : expectations) {
+        if (Check(expectation, answer, form)) return false;
+    }
+    return true;
+}
+
+// What a step came to, judged before anything of it is reported.
+struct StepVerdict {
+    std::vector<std::string> failures;  // may hold secrets: masked when reported
+    std::vector<std::string> warnings;  // hold no secret
+    std::chrono::microseconds inLibrary{0};
+    // The last press's answer as the output box holds it, and the same read
+    // once as UTF-8 and JSON for every check and capture of the step. A step
+    // without a press reads the box as the previous step left it.
+    std::u16string answerText;
+    std::optional<Answer> answer;
+};
+
+void Press(Console& console, const operations::CommandInfo& command, const record::StepNames& names,
+           StepVerdict& verdict) {
+    record::PressRecord press = console.press(command, names, WarningsTo::StepReport);
+    verdict.inLibrary += press.call.timeInLibrary;
+    if (press.call.fault) verdict.failures.push_back("the library failed: " + *press.call.fault);
+    verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
+    verdict.answerText = std::move(press.answerText);
+    verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+}
+
+// The step's press, pressed again while its retry's conditions do not hold,
+// as many times as the retry allows.
+void PressUntilSettled(Console& console, const Step& step, const record::StepNames& names,
+                       StepVerdict& verdict) {
+    const int presses = step.retry ? step.retry->times : 1;
+    for (int attempt = 1;; ++attempt) {
+        Press(console, *step.press, names, verdict);
+        if (!step.retry || AllHold(step.retry->until, *verdict.answer, console.form())) return;
+        if (attempt >= presses) break;
+        Sleep(step.retry->intervalSeconds);
+    }
+    verdict.failures.push_back("retry: still not so after " + std::to_string(presses) +
+                               " presses:");
+    CheckAll(step.retry->until, *verdict.answer, console.form(), verdict.failures, "  ");
+}
+
+// Each capture's value into its field; a capture that finds no value of its
+// own (nothing, an object or an array) fails the step.
+void CaptureAll(const std::vector<Capture>& captures, const Answer& answer, form::TesterForm& form,
+                std::vector<std::string>& failures) {
+    for (const Capture& capture : captures) {
+        const Lookup found = LookUp(capture.path, answer, form);
+        const std::string what =
+            "capture " + std::to_string(capture.field) + " from " + capture.path.text + ": ";
+        if (found.error) {
+            failures.push_back(what + *found.error);
+        } else if (!found.value) {
+            failures.push_back(what + "the answer has no such member");
+        } else if (found.value->kind == FoundValue::Kind::Object ||
+                   found.value->kind == FoundValue::Kind::Array) {
+            failures.push_back(what + "the answer holds " + found.value->shown() + ", not a value");
+        } else {
+            form.SetDlgItemText(capture.field, text::Utf8ToUtf16(found.value->text).value_or(u""));
+        }
+    }
+}
+
+// Sets the step's fields, presses, checks, captures and waits.
+StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName) {
+    console.apply(step.fields);
+    StepVerdict verdict;
+    if (step.press != nullptr) {
+        PressUntilSettled(console, step, {runName, step.name}, verdict);
+    } else {
+        verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
+        verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    }
+    CheckAll(step.expect, *verdict.answer, console.form(), verdict.failures);
+    CaptureAll(step.captures, *verdict.answer, console.form(), verdict.failures);
+    Sleep(step.waitSeconds);
+    return verdict;
+}
+
+void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step& step,
+               const StepVerdict& verdict) {
+    const std::string command =
+        step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+    err << (verdict.failures.empty() ? "passed: " : "failed: ") << masker.maskUtf8(step.name)
+        << " (" << command << ", " << Milliseconds(verdict.inLibrary) << " in the library)\n";
+    for (const std::string& failure : verdict.failures) {
+        err << "  " << masker.maskUtf8(failure) << "\n";
+    }
+    for (const std::string& warning : verdict.warnings) err << "  warning: " << warning << "\n";
+}
+
+// The answer as UTF-8 with the secrets masked. Where no secret occurs in it,
+// the text the checks read is the one reported: a long answer is not
+// converted again.
+std::string MaskedAnswer(const record::SecretMasker& masker, const StepVerdict& verdict) {
+    if (!masker.occursInWide(verdict.answerText)) return verdict.answer->text();
+    return text::Utf16ToUtf8(masker.maskWide(verdict.answerText));
+}
+
+report::TestCase TestCaseOf(const Step& step, const std::string& runName,
+                            const StepVerdict& verdict, const record::SecretMasker& masker,
+                            double seconds) {
+    report::TestCase testCase;
+    testCase.name = step.name;
+    testCase.className = runName;
+    testCase.seconds = seconds;
+    if (!verdict.failures.empty()) {
+        testCase.outcome = report::CaseOutcome::Failed;
+        std::string details;
+        for (const std::string& failure : verdict.failures) {
+            details += masker.maskUtf8(failure) + "\n";
+        }
+        testCase.failure = report::CaseFailure{masker.maskUtf8(verdict.failures.front()), details};
+    }
+    for (const std::string& warning : verdict.warnings) {
+        testCase.systemOut += "warning: " + warning + "\n";
+    }
+    if (step.press != nullptr) testCase.systemOut += MaskedAnswer(masker, verdict);
+    return testCase;
+}
+
+}  // namespace
+
+report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& runName) {
+    const auto started = std::chrono::steady_clock::now();
+    const StepVerdict verdict = JudgeStep(m_console, step, runName);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Everything reported is masked with the secrets the form holds now.
+    const record::SecretMasker masker = m_console.masker();
+    PrintStep(m_err, masker, step, verdict);
+    (verdict.failures.empty() ? m_passed : m_failed) += 1;
+    return TestCaseOf(step, runName, verdict, masker, seconds);
+}
+
+bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
+    const std::string runName = row != nullptr
+                                    ? scenario.name + " (row " + std::to_string(row->number) + ")"
+                                    : scenario.name;
+    FormPresets rowPresets;
+    if (row != nullptr) rowPresets.fields = row->fields;
+    m_console.start(m_initialTexts, {&m_options, &rowPresets, &scenario.presets});
+    m_err << "scenario: " << runName << "\n";
+
+    report::TestSuite suite{runName, {}};
+    bool carryOn = true;
+    for (const Step& step : scenario.steps) {
+        if (!carryOn) {
+            suite.cases.push_back({step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
+            continue;
+        }
+        suite.cases.push_back(runStep(step, runName));
+        if (suite.cases.back().outcome == report::CaseOutcome::Failed &&
+            m_policy == FailurePolicy::StopAtFirstFailure) {
+            carryOn = false;
+        }
+    }
+    m_suites.push_back(std::move(suite));
+    return carryOn;
+}
+
+}  // namespace tavo::scenario
