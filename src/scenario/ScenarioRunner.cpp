@@ -114,7 +114,14 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
     }
     CheckAll(step.expect, *verdict.answer, console.form(), verdict.failures);
-    CaptureAll(step.captures, *verdict.answer, console.form(), verdict.failures);
+    // An answer that failed its step may be another order's (a replayed
+    // serial number answers with the order it first made): later steps
+    // must not refund or revoke it.
+    if (verdict.failures.empty()) {
+        CaptureAll(step.captures, *verdict.answer, console.form(), verdict.failures);
+    } else if (!step.captures.empty()) {
+        verdict.warnings.emplace_back("the step failed, so its captures were not taken");
+    }
     Sleep(step.waitSeconds);
     return verdict;
 }

@@ -130,6 +130,27 @@ TEST_F(Scenarios, CapturesCarryTheAnswerIntoTheFollowingSteps) {
     EXPECT_EQ(lines[2]["step"], "revoke");
 }
 
+// A failed answer may carry another order's number (a replayed serial
+// number answers with the order it first made), so it is never captured.
+TEST_F(Scenarios, AFailedStepCapturesNothing) {
+    const std::string file = write("failed-capture.json", R"({
+        "fields": {"platformOrderNo": "before"},
+        "steps": [
+          {"name": "refused", "press": "orderQueryA", "expect": {"resultCode": "9999"},
+           "capture": {"1008": "resultCode"}},
+          {"name": "kept", "expect": {"@1008": "before"}}
+        ]})");
+    m_folder.write("answers/orderQueryA.answer", R"({"resultCode": "0000"})");
+    SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+    const RunResult result = run({"--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("  warning: the step failed, so its captures were not taken\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("passed: kept (no press, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n1 passed, 1 failed\n"), std::string::npos);
+}
+
 TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
     m_folder.write("answers/orderQuery.answer",
                    tavo::text::ToUtf16LeBytes(u"{\"status\": \"PAYING\"}"));
