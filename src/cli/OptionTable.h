@@ -26,7 +26,8 @@ enum RunKind : unsigned {
 };
 
 // Where the option is taken: --version is answered by the program before any
-// option is read, and only as its first argument.
+// option is read, and only as its first argument; the parser knows it not,
+// and its row sets nothing.
 enum class OptionPlace { Anywhere, FirstArgument };
 
 struct OptionRow {
@@ -37,7 +38,8 @@ struct OptionRow {
     std::string_view shape{};
     ValueCompletion completes = ValueCompletion::Text;  // for an option that takes a value
     std::span<const std::string_view> words{};          // the values a shell offers
-    // The usage text's lines for it, each up to where the next one starts.
+    // The usage text's lines for it, broken with "\n" where the text breaks
+    // them; the build holds them to 80 columns.
     std::string_view help{};
     // What the option sets, from the arguments it took (none for a flag).
     void (*apply)(Options& options, std::span<const std::string> values) = nullptr;
