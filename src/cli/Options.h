@@ -62,7 +62,7 @@ struct OptionSummary {
 // as the first argument, is not among them.
 std::vector<OptionSummary> RunnerOptions();
 
-// The usage text.
+// The usage text, written from the option table (OptionTable.h).
 extern const char* const kUsage;
 
 }  // namespace tavo::cli

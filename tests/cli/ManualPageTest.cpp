@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "OptionTable.h"
 #include "Options.h"
 
 namespace {
@@ -32,9 +37,10 @@ std::string OptionsSection(const std::string& page) {
     return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Whether an entry of the section is headed by the option: a .TP line, then
-// the option's name in bold, followed by a space, a quote or the line's end.
-bool HeadsAnEntry(const std::string& section, std::string_view option) {
+// The arguments of the macro that heads the option's entry in the section: a
+// .TP line, then the option's name in bold, followed by a space, a quote or
+// the line's end.
+std::optional<std::string> EntryHead(const std::string& section, std::string_view option) {
     const std::string name = InRoff(option);
     for (const char* macro : {".B ", ".BI ", ".BR "}) {
         const std::string head = "\n.TP\n" + std::string(macro) + name;
@@ -42,10 +48,61 @@ bool HeadsAnEntry(const std::string& section, std::string_view option) {
              at = section.find(head, at + 1)) {
             const auto next = at + head.size();
             const char after = next < section.size() ? section[next] : '\n';
-            if (after == ' ' || after == '\n' || after == '"') return true;
+            if (after == ' ' || after == '\n' || after == '"') {
+                const auto start = at + head.size() - name.size();
+                return section.substr(start, section.find('\n', start) - start);
+            }
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool HeadsAnEntry(const std::string& section, std::string_view option) {
+    return EntryHead(section, option).has_value();
+}
+
+// A head's arguments as the reader sees them: .BI and .BR run their words
+// together in alternating fonts, a quoted word keeps its spaces, and "\-" is
+// a minus sign.
+std::string Rendered(std::string_view arguments) {
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const char c = arguments[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\' && i + 1 < arguments.size() && arguments[i + 1] == '-') {
+            text += '-';
+            ++i;
+        } else if (c != ' ' || quoted) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The completion's word lists by name ("file_options"), and the words it
+// offers for each option's value.
+struct CompletionLists {
+    std::map<std::string, std::set<std::string>> lists;
+    std::map<std::string, std::string> optionWords;
+};
+
+CompletionLists ReadCompletionLists(const std::string& script) {
+    CompletionLists read;
+    const std::regex list(R"(^_tavoRelixCli_([a-z_]+)='([^']*)'$)", std::regex::multiline);
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), list);
+         it != std::sregex_iterator(); ++it) {
+        std::istringstream words((*it)[2]);
+        std::set<std::string>& into = read.lists[(*it)[1]];
+        for (std::string word; words >> word;) into.insert(word);
+    }
+    const std::regex optionWords(R"(\['(--[a-z-]+)'\]='([^']*)')");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), optionWords);
+         it != std::sregex_iterator(); ++it) {
+        read.optionWords[(*it)[1]] = (*it)[2];
+    }
+    return read;
 }
 
 TEST(ManualPage, DocumentsEveryOptionOfTheRunner) {
@@ -59,6 +116,20 @@ TEST(ManualPage, DocumentsEveryOptionOfTheRunner) {
             << option.name << ": add one under .SH OPTIONS, headed \".TP\" then \".B "
             << InRoff(option.name) << "\" (or \".BI " << InRoff(option.name)
             << " \" VALUE\"\" for one that takes a value)";
+    }
+}
+
+// A manual page that shows another value than the runner takes misleads as
+// much as a missing entry: --clock SECONDS for SECONDS.MMM, or a word of
+// --pay-type left out.
+TEST(ManualPage, HeadsEachOptionsEntryWithTheValueTheRunnerTakes) {
+    const std::string section = OptionsSection(ReadText(TAVO_RUNNER_MANUAL_PAGE));
+    ASSERT_FALSE(section.empty()) << TAVO_RUNNER_MANUAL_PAGE << " has no OPTIONS section";
+    for (const auto& option : tavo::cli::OptionTable()) {
+        SCOPED_TRACE(option.name);
+        const auto head = EntryHead(section, option.name);
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(Rendered(*head), tavo::cli::OptionHead(option)) << "the entry's head: " << *head;
     }
 }
 
@@ -80,6 +151,37 @@ TEST(Completion, EveryWordOfferedForAnOptionIsOneItAccepts) {
             EXPECT_NO_THROW(
                 tavo::cli::ParseOptions({std::string(option.name), std::string(word), "1004"}));
         }
+    }
+}
+
+TEST(Completion, ListsEachOptionOfTheTableWithWhatItsValueIs) {
+    const CompletionLists read = ReadCompletionLists(ReadText(TAVO_BASH_COMPLETION));
+    const auto listed = [&read](const std::string& list, std::string_view option) {
+        const auto found = read.lists.find(list);
+        return found != read.lists.end() && found->second.count(std::string(option)) == 1;
+    };
+    using tavo::cli::ValueCompletion;
+    const std::map<ValueCompletion, std::string> kListOf = {
+        {ValueCompletion::None, "flag_options"},
+        {ValueCompletion::File, "file_options"},
+        {ValueCompletion::Field, "field_options"},
+        {ValueCompletion::FieldThenFile, "field_file_options"},
+    };
+    for (const auto& option : tavo::cli::RunnerOptions()) {
+        SCOPED_TRACE(option.name);
+        EXPECT_TRUE(listed("options", option.name));
+        for (const auto& [completes, list] : kListOf) {
+            EXPECT_EQ(listed(list, option.name), completes == option.completes) << list;
+        }
+        std::string words;
+        for (const std::string_view word : option.words)
+            words += (words.empty() ? "" : " ") + std::string(word);
+        const auto offered = read.optionWords.find(std::string(option.name));
+        EXPECT_EQ(offered == read.optionWords.end() ? "" : offered->second, words);
+    }
+    for (const auto& option : tavo::cli::OptionTable()) {
+        const bool first = option.place == tavo::cli::OptionPlace::FirstArgument;
+        EXPECT_EQ(listed("first_options", option.name), first) << option.name;
     }
 }
 

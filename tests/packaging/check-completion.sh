@@ -55,6 +55,7 @@ expect "files after --set-file=FIELD=" "$files/title.txt" --set-file = 1018 = "$
 expect "files after --scenario" "$files/scenarios" --scenario "$files/sc"
 expect "scenario files" "$files/scenarios/pay.json $files/scenarios/refund.json" \
   --scenario "$files/scenarios/"
+expect "files after --diff" "$files/scenarios" --diff "$files/sc"
 expect "files after --library" "$files/libtavoRelix.so" --library "$files/lib"
 expect "files after --library=" "$files/libtavoRelix.so" --library = "$files/lib"
 expect "no value after a flag" "" --bail = ""

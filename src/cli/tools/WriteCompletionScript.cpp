@@ -1,6 +1,7 @@
 // Writes the runner's bash completion: the script's template with the
 // options, commands, fields and option values of the runner's own tables in
 // place of its @WORDS@ line, so that the shell offers what the runner takes.
+// The template itself names no option.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "FormControls.h"
+#include "OptionTable.h"
 #include "Options.h"
 #include "TesterCommands.h"
 
@@ -15,8 +17,20 @@ namespace {
 
 using tavo::cli::ValueCompletion;
 
-// Words for a bash single-quoted string; none of the tables' words holds a quote.
-std::string Quoted(const std::string& words) { return "'" + words + "'"; }
+// The text as one bash word in single quotes. Nothing is special inside them
+// but the quote itself, which cannot be escaped there: each one ends the
+// quoted part, stands escaped on its own and starts a new part ('it'\''s').
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 void Append(std::string& list, std::string_view word) {
     if (!list.empty()) list += ' ';
@@ -33,7 +47,15 @@ std::string Words() {
         if (option.words.empty()) continue;
         std::string words;
         for (const std::string_view word : option.words) Append(words, word);
-        optionWords += " [" + std::string(option.name) + "]=" + Quoted(words);
+        optionWords += " [" + Quoted(option.name) + "]=" + Quoted(words);
+    }
+    // Options taken only as the first argument, which the runner's own list
+    // leaves out (--version).
+    std::string firstOptions;
+    for (const auto& option : tavo::cli::OptionTable()) {
+        if (option.place == tavo::cli::OptionPlace::FirstArgument) {
+            Append(firstOptions, option.name);
+        }
     }
     std::string commands;
     for (const auto& command : tavo::operations::CommandTable()) Append(commands, command.caption);
@@ -45,6 +67,7 @@ std::string Words() {
     }
     std::ostringstream out;
     out << "_tavoRelixCli_options=" << Quoted(options) << "\n"
+        << "_tavoRelixCli_first_options=" << Quoted(firstOptions) << "\n"
         << "_tavoRelixCli_flag_options=" << Quoted(byCompletion[ValueCompletion::None]) << "\n"
         << "_tavoRelixCli_file_options=" << Quoted(byCompletion[ValueCompletion::File]) << "\n"
         << "_tavoRelixCli_field_options=" << Quoted(byCompletion[ValueCompletion::Field]) << "\n"

@@ -1,0 +1,363 @@
+// The runner's options, each in one row, and the usage text written from
+// them at compile time.
+#include "OptionTable.h"
+
+#include <algorithm>
+#include <array>
+
+#include "FormWords.h"
+#include "OptionValues.h"
+#include "Options.h"
+
+namespace tavo::cli {
+
+namespace {
+
+using scenario::FailurePolicy;
+using scenario::ParsePayType;
+using scenario::UsageError;
+
+using Values = std::span<const std::string>;
+
+// What the options that do more than store their value set. The refusal of
+// a bad value says what the option wants, in the option's own words.
+
+void SetIsolation(Options& options, Values values) {
+    options.choices.isolation = settings::ParseIsolation(values[0]);
+    if (!options.choices.isolation) {
+        throw UsageError("--isolation wants process or none; got \"" + values[0] + "\"");
+    }
+}
+
+void SetCallTimeout(Options& options, Values values) {
+    const auto seconds = ParseDecimal(values[0]);
+    if (!seconds || *seconds > settings::kMaxCallTimeoutSeconds) {
+        throw UsageError("--call-timeout wants a whole number of seconds from 0 to " +
+                         std::to_string(settings::kMaxCallTimeoutSeconds) + "; got \"" + values[0] +
+                         "\"");
+    }
+    options.choices.callTimeoutSeconds = static_cast<int>(*seconds);
+}
+
+void SetAutoSerialNumber(Options& options, Values values) {
+    if (values[0] != "on" && values[0] != "off") {
+        throw UsageError("--auto-sn wants on or off; got \"" + values[0] + "\"");
+    }
+    options.presets.autoSerialNumber = values[0] == "on";
+}
+
+void SetProfile(Options& options, Values values) {
+    if (values[0].empty()) throw UsageError("--profile wants a profile's name");
+    options.choices.profile = values[0];
+}
+
+void SetDiff(Options& options, Values values) {
+    if (options.diff) throw UsageError("--diff is given more than once");
+    options.diff = {std::filesystem::path(values[0]), std::filesystem::path(values[1])};
+}
+
+void AddIgnored(Options& options, Values values) {
+    if (values[0].empty()) throw UsageError("--ignore wants a member name");
+    options.ignored.insert(values[0]);
+}
+
+constexpr std::string_view kIsolationWords[] = {"process", "none"};
+constexpr std::string_view kPayTypeWords[] = {"WXPay", "ALIPay", "YLPay", "none"};
+constexpr std::string_view kAutoSnWords[] = {"on", "off"};
+
+constexpr OptionRow kOptions[] = {
+    {.name = "--library",
+     .takes = OptionValue::One,
+     .shape = "PATH",
+     .completes = ValueCompletion::File,
+     .help = "the payment library (default: the library setting,\n"
+             "else the stand-in beside the programs)",
+     .apply = [](Options& options, Values values) { options.choices.library = values[0]; }},
+    {.name = "--isolation",
+     .takes = OptionValue::One,
+     .completes = ValueCompletion::Words,
+     .words = kIsolationWords,
+     .help = "run the library in a host process of its own (the\n"
+             "default), or inside this program",
+     .apply = SetIsolation},
+    {.name = "--call-timeout",
+     .takes = OptionValue::One,
+     .shape = "SECONDS",
+     .help = "stop a hosted library that has not answered a call\n"
+             "within SECONDS (default 300; 0 waits for ever)",
+     .apply = SetCallTimeout},
+    {.name = "--set",
+     .takes = OptionValue::One,
+     .shape = "FIELD=TEXT",
+     .completes = ValueCompletion::Field,
+     .help = "set FIELD to TEXT (UTF-8) before the first press",
+     .apply =
+         [](Options& options, Values values) {
+             options.presets.fields.push_back(ParseFieldText("--set", values[0]));
+         }},
+    {.name = "--set-file",
+     .takes = OptionValue::One,
+     .shape = "FIELD=PATH",
+     .completes = ValueCompletion::FieldThenFile,
+     .help = "set FIELD to the file's bytes, read as UTF-8, exactly",
+     .apply =
+         [](Options& options, Values values) {
+             options.presets.fields.push_back(ParseFieldText("--set-file", values[0]));
+         }},
+    {.name = "--pay-type",
+     .takes = OptionValue::One,
+     .completes = ValueCompletion::Words,
+     .words = kPayTypeWords,
+     .help = "the payment method; none leaves all three clear",
+     .apply =
+         [](Options& options, Values values) {
+             options.presets.payType = ParsePayType("--pay-type", values[0]);
+         }},
+    {.name = "--auto-sn",
+     .takes = OptionValue::One,
+     .completes = ValueCompletion::Words,
+     .words = kAutoSnWords,
+     .help = "tick or clear \"generate the merchant order number\"",
+     .apply = SetAutoSerialNumber},
+    {.name = "--clock",
+     .takes = OptionValue::One,
+     .shape = "SECONDS.MMM",
+     .help = "a fixed clock: seconds since 1970 UTC and exactly three\n"
+             "digits of milliseconds, for example 1505721600.045",
+     .apply = [](Options& options, Values values) { options.clock = ParseClock(values[0]); }},
+    {.name = "--transcript",
+     .takes = OptionValue::One,
+     .shape = "FILE",
+     .completes = ValueCompletion::File,
+     .help = "append one JSON line per press (default: the\n"
+             "transcript setting): command, ordinal, called,\n"
+             "requestEncoding, request, answer, answerText,\n"
+             "answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
+             "micros, fault, and scenario and step in scenario runs",
+     .apply = [](Options& options, Values values) { options.transcript = values[0]; }},
+    {.name = "--profile",
+     .takes = OptionValue::One,
+     .shape = "NAME",
+     .help = "fill the fields from the settings' profile NAME, after\n"
+             "the settings and before --set (default:\n"
+             "TAVORELIX_PROFILE)",
+     .apply = SetProfile},
+    {.name = "--list-profiles",
+     .help = "print the names of the settings' profiles, one a line",
+     .apply = [](Options& options, Values) { options.listProfiles = true; }},
+    {.name = "--show-secrets",
+     .help = "do not mask the device key and the payment code",
+     .apply = [](Options& options, Values) { options.secrets = record::SecretDisplay::Shown; }},
+    {.name = "--scenario",
+     .takes = OptionValue::One,
+     .shape = "FILE",
+     .completes = ValueCompletion::File,
+     .help = "run a scenario file (repeatable; each on a fresh form)",
+     .apply = [](Options& options, Values values) { options.scenarios.emplace_back(values[0]); }},
+    // A transcript diff has always let --data and --bail pass unused.
+    {.name = "--data",
+     .takes = OptionValue::One,
+     .shape = "FILE.csv",
+     .completes = ValueCompletion::File,
+     .help = "run every scenario once per row; the header names fields",
+     .apply = [](Options& options, Values values) { options.data = values[0]; },
+     .runs = kScenarioRun | kDiffRun,
+     .needs = "a --scenario"},
+    {.name = "--bail",
+     .help = "stop at the first failed step",
+     .apply = [](Options& options,
+                 Values) { options.failures = FailurePolicy::StopAtFirstFailure; },
+     .runs = kScenarioRun | kDiffRun,
+     .needs = "a --scenario"},
+    {.name = "--junit",
+     .takes = OptionValue::One,
+     .shape = "FILE",
+     .completes = ValueCompletion::File,
+     .help = "write a JUnit XML report of the scenario runs, or of\n"
+             "the library check",
+     .apply = [](Options& options, Values values) { options.junit = values[0]; },
+     .runs = kScenarioRun | kLibraryCheckRun,
+     .needs = "a --scenario or --check-library"},
+    {.name = "--check-library",
+     .help = "press each of the fifteen commands once with the form's\n"
+             "values (real test transactions: use a test platform)\n"
+             "and check each entry: bound, answers, own storage,\n"
+             "stable, text, JSON, survives; prints a table",
+     .apply = [](Options& options, Values) { options.checkLibrary = true; }},
+    {.name = "--report",
+     .takes = OptionValue::One,
+     .shape = "FILE",
+     .completes = ValueCompletion::File,
+     .help = "write the library check as JSON",
+     .apply = [](Options& options, Values values) { options.report = values[0]; },
+     .runs = kLibraryCheckRun,
+     .needs = "--check-library"},
+    {.name = "--diff",
+     .takes = OptionValue::Two,
+     .shape = "A.jsonl B.jsonl",
+     .completes = ValueCompletion::File,
+     .help = "compare two transcripts press by press: command,\n"
+             "request, answer member by member",
+     .apply = SetDiff},
+    {.name = "--ignore",
+     .takes = OptionValue::One,
+     .shape = "MEMBER",
+     .help = "leave MEMBER out of the comparison at any depth\n"
+             "(repeatable; merchantTradeSN, time, platformOrderNo)",
+     .apply = AddIgnored,
+     .runs = kDiffRun,
+     .needs = "--diff"},
+    {.name = "--help",
+     .help = "show this text",
+     .apply = [](Options& options, Values) { options.help = true; }},
+    {.name = "--version",
+     .help = "(as the first argument) print the version and the\n"
+             "commit it was built from",
+     .place = OptionPlace::FirstArgument},
+};
+
+constexpr std::string_view kUsageHead =
+    "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
+    "       tavoRelixCli [OPTION]... --scenario FILE...\n"
+    "       tavoRelixCli [OPTION]... --check-library\n"
+    "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER]...\n"
+    "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
+    "starts in its initial state, and print the output box after each press.\n"
+    "A COMMAND is a button caption (such as orderQueryA) or a button id (such as 1025).\n"
+    "A FIELD is a field id (such as 1007) or its name (such as paymentAmount).\n"
+    "\n"
+    "Options:\n";
+
+constexpr std::string_view kUsageTail =
+    "\n"
+    "Message boxes are printed on standard error as \"message box: TEXT\", warnings\n"
+    "as \"warning: TEXT\".\n"
+    "Exit status: 0 when every press ran and every expectation held, 1 when the\n"
+    "payment library could not be loaded (each press then shows why), 2 for a\n"
+    "usage error, 3 when a scenario's step failed, a library check failed or the\n"
+    "two transcripts differ, 4 when the library crashed,\n"
+    "ended its process or ran out of time in a press (the presses after it still\n"
+    "run, each on the library started anew). A library check exits 1 when the\n"
+    "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";
+
+// An entry's help starts in this column: on the entry's first line when its
+// head leaves room for a space, else on the next.
+constexpr std::string_view kHelpIndent = "                        ";
+
+// The usage text is written twice at compile time through these sinks: once
+// to count its characters, once into an array of that size.
+struct CharCount {
+    std::size_t size = 0;
+    constexpr void put(std::string_view text) { size += text.size(); }
+};
+
+template <std::size_t kSize>
+struct CharArray {
+    std::array<char, kSize + 1> chars{};  // the last one ends the string
+    std::size_t end = 0;
+    constexpr void put(std::string_view text) {
+        for (const char c : text) chars[end++] = c;
+    }
+};
+
+// The widest line put, to hold the entries to a terminal's width.
+struct WidestLine {
+    std::size_t column = 0;
+    std::size_t widest = 0;
+    constexpr void put(std::string_view text) {
+        for (const char c : text) {
+            column = c == '\n' ? 0 : column + 1;
+            widest = std::max(widest, column);
+        }
+    }
+};
+
+template <typename Sink>
+constexpr void WriteHead(Sink& out, const OptionRow& row) {
+    out.put(row.name);
+    if (row.takes == OptionValue::None) return;
+    out.put(" ");
+    if (row.words.empty()) out.put(row.shape);
+    for (std::size_t i = 0; i < row.words.size(); ++i) {
+        if (i != 0) out.put("|");
+        out.put(row.words[i]);
+    }
+}
+
+template <typename Sink>
+constexpr void WriteEntry(Sink& out, const OptionRow& row) {
+    CharCount head;
+    WriteHead(head, row);
+    out.put("  ");
+    WriteHead(out, row);
+    const std::size_t width = 2 + head.size;
+    if (width < kHelpIndent.size()) {
+        out.put(kHelpIndent.substr(width));
+    } else {
+        out.put("\n");
+        out.put(kHelpIndent);
+    }
+    for (std::string_view rest = row.help;;) {
+        const std::size_t end = rest.find('\n');
+        out.put(rest.substr(0, end));
+        out.put("\n");
+        if (end == std::string_view::npos) break;
+        out.put(kHelpIndent);
+        rest.remove_prefix(end + 1);
+    }
+}
+
+template <typename Sink>
+constexpr void WriteUsage(Sink& out) {
+    out.put(kUsageHead);
+    for (const OptionRow& row : kOptions) WriteEntry(out, row);
+    out.put(kUsageTail);
+}
+
+constexpr std::size_t kUsageSize = [] {
+    CharCount count;
+    WriteUsage(count);
+    return count.size;
+}();
+
+constexpr auto kUsageText = [] {
+    CharArray<kUsageSize> text;
+    WriteUsage(text);
+    return text.chars;
+}();
+
+static_assert(
+    [] {
+        WidestLine line;
+        for (const OptionRow& row : kOptions) WriteEntry(line, row);
+        return line.widest;
+    }() <= 80,
+    "an option's help is wider than a terminal's 80 columns: break its line sooner");
+
+}  // namespace
+
+const char* const kUsage = kUsageText.data();
+
+std::span<const OptionRow> OptionTable() { return kOptions; }
+
+std::string OptionHead(const OptionRow& row) {
+    struct Text {
+        std::string text;
+        void put(std::string_view part) { text += part; }
+    } head;
+    WriteHead(head, row);
+    return head.text;
+}
+
+std::vector<OptionSummary> RunnerOptions() {
+    std::vector<OptionSummary> options;
+    for (const OptionRow& row : kOptions) {
+        if (row.place != OptionPlace::Anywhere) continue;
+        const bool takesValue = row.takes != OptionValue::None;
+        options.push_back({row.name, takesValue ? row.completes : ValueCompletion::None,
+                           std::vector<std::string_view>(row.words.begin(), row.words.end())});
+    }
+    return options;
+}
+
+}  // namespace tavo::cli

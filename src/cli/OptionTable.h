@@ -1,0 +1,60 @@
+// The runner's options, each written once: its name, the value it takes,
+// what it sets, the runs it serves, its help and what a shell may offer for
+// its value. The parser, the usage text, the bash completion and the manual
+// page's test are all made from this one table.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Options.h"
+
+namespace tavo::cli {
+
+// How many arguments an option takes after it; the first may also follow it
+// after "=".
+enum class OptionValue { None, One, Two };
+
+// The kinds of run, as bits of a set: an option may serve only some of them.
+enum RunKind : unsigned {
+    kCommandRun = 1U << 0U,       // COMMAND...
+    kScenarioRun = 1U << 1U,      // --scenario FILE...
+    kLibraryCheckRun = 1U << 2U,  // --check-library
+    kDiffRun = 1U << 3U,          // --diff A B
+    kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun,
+};
+
+// Where the option is taken: --version is answered by the program before any
+// option is read, and only as its first argument; the parser knows it not,
+// and its row sets nothing.
+enum class OptionPlace { Anywhere, FirstArgument };
+
+struct OptionRow {
+    std::string_view name{};  // "--library"
+    OptionValue takes = OptionValue::None;
+    // The value as the usage text shows it ("PATH"); an option with words
+    // shows them joined by "|" instead.
+    std::string_view shape{};
+    ValueCompletion completes = ValueCompletion::Text;  // for an option that takes a value
+    std::span<const std::string_view> words{};          // the values a shell offers
+    // The usage text's lines for it, broken with "\n" where the text breaks
+    // them; the build holds them to 80 columns.
+    std::string_view help{};
+    // What the option sets, from the arguments it took (none for a flag).
+    void (*apply)(Options& options, std::span<const std::string> values) = nullptr;
+    // The runs it serves; given in another, it is refused as needing `needs`
+    // ("--data needs a --scenario").
+    unsigned runs = kEveryRun;
+    std::string_view needs{};
+    OptionPlace place = OptionPlace::Anywhere;
+};
+
+// Every option, in the usage text's order.
+std::span<const OptionRow> OptionTable();
+
+// The option as its entry in the usage text and the manual page heads it:
+// "--library PATH", "--pay-type WXPay|ALIPay|YLPay|none", "--bail".
+std::string OptionHead(const OptionRow& row);
+
+}  // namespace tavo::cli

@@ -1,0 +1,134 @@
+// The runner's option table against the parser made from it: each option
+// takes the values its row says, and serves only the runs its row names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OptionTable.h"
+#include "Options.h"
+
+namespace {
+
+using tavo::cli::OptionPlace;
+using tavo::cli::OptionValue;
+
+// What the parser tells of the arguments, or "" when it takes them.
+std::string Refusal(const std::vector<std::string>& args) {
+    try {
+        (void)tavo::cli::ParseOptions(args);
+    } catch (const tavo::scenario::UsageError& error) {
+        return error.message();
+    }
+    return "";
+}
+
+TEST(OptionTable, EachOptionHeadsAnEntryOfTheUsageTextWithTheValueItTakes) {
+    const std::string usage = tavo::cli::kUsage;
+    for (const auto& option : tavo::cli::OptionTable()) {
+        const std::string head = "\n  " + tavo::cli::OptionHead(option);
+        SCOPED_TRACE(head);
+        const auto at = usage.find(head);
+        ASSERT_NE(at, std::string::npos) << usage;
+        const char after = usage.at(at + head.size());
+        EXPECT_TRUE(after == ' ' || after == '\n') << "followed by '" << after << "'";
+    }
+}
+
+TEST(OptionTable, AnOptionRefusesToGoWithoutItsValuesAndAFlagRefusesOne) {
+    for (const auto& option : tavo::cli::OptionTable()) {
+        if (option.place != OptionPlace::Anywhere) continue;
+        const std::string name(option.name);
+        SCOPED_TRACE(name);
+        switch (option.takes) {
+            case OptionValue::None:
+                EXPECT_EQ(Refusal({name + "=on", "getVersion"}), name + " takes no value");
+                break;
+            case OptionValue::One:
+                EXPECT_EQ(Refusal({"getVersion", name}), name + " wants a value");
+                break;
+            case OptionValue::Two:
+                EXPECT_EQ(Refusal({name}), name + " wants a value");
+                EXPECT_EQ(Refusal({name, "a.jsonl"}), name + " wants two files");
+                break;
+        }
+    }
+}
+
+// The program answers --version before it parses anything; after the first
+// argument it is an option the parser does not know.
+TEST(OptionTable, TheVersionIsUnknownToTheParser) {
+    EXPECT_EQ(Refusal({"getVersion", "--version"}).rfind("unknown option \"--version\"", 0), 0u);
+}
+
+// Each run with the options that serve only some runs, and the runs that
+// cannot go together; "" where the parser takes the arguments.
+TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
+    struct Run {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Run kCommands{"commands", {"getVersion"}};
+    const Run kScenarios{"scenarios", {"--scenario", "s.json"}};
+    const Run kLibraryCheck{"library check", {"--check-library"}};
+    const Run kDiff{"diff", {"--diff", "a.jsonl", "b.jsonl"}};
+    const Run kHelp{"help", {"--help", "getVersion"}};
+    const Run kProfiles{"profile list", {"--list-profiles"}};
+    struct Case {
+        std::vector<std::string> option;
+        const Run& run;
+        std::string told;
+    };
+    const std::string needsScenario = " needs a --scenario";
+    const Case kCases[] = {
+        {{"--data", "rows.csv"}, kCommands, "--data" + needsScenario},
+        {{"--data", "rows.csv"}, kScenarios, ""},
+        {{"--data", "rows.csv"}, kLibraryCheck, "--data" + needsScenario},
+        {{"--data", "rows.csv"}, kDiff, ""},
+        {{"--bail"}, kCommands, "--bail" + needsScenario},
+        {{"--bail"}, kScenarios, ""},
+        {{"--bail"}, kLibraryCheck, "--bail" + needsScenario},
+        {{"--bail"}, kDiff, ""},
+        {{"--junit", "r.xml"}, kCommands, "--junit needs a --scenario or --check-library"},
+        {{"--junit", "r.xml"}, kScenarios, ""},
+        {{"--junit", "r.xml"}, kLibraryCheck, ""},
+        {{"--junit", "r.xml"}, kDiff, "--junit needs a --scenario or --check-library"},
+        {{"--report", "r.json"}, kCommands, "--report needs --check-library"},
+        {{"--report", "r.json"}, kScenarios, "--report needs --check-library"},
+        {{"--report", "r.json"}, kLibraryCheck, ""},
+        {{"--report", "r.json"}, kDiff, "--report needs --check-library"},
+        {{"--ignore", "time"}, kCommands, "--ignore needs --diff"},
+        {{"--ignore", "time"}, kScenarios, "--ignore needs --diff"},
+        {{"--ignore", "time"}, kLibraryCheck, "--ignore needs --diff"},
+        {{"--ignore", "time"}, kDiff, ""},
+        {{"--report", "r.json", "--ignore", "time"}, kHelp, ""},
+        {{"--report", "r.json", "--ignore", "time"}, kProfiles, ""},
+        {{"getVersion"}, kScenarios, "give either commands or --scenario, not both"},
+        {{"getVersion"},
+         kLibraryCheck,
+         "--check-library presses every command itself; give no commands or --scenario with it"},
+        {{"--scenario", "s.json"},
+         kLibraryCheck,
+         "--check-library presses every command itself; give no commands or --scenario with it"},
+        {{"getVersion"},
+         kDiff,
+         "--diff compares two transcripts; give no commands, --scenario or --check-library "
+         "with it"},
+        {{"--scenario", "s.json"},
+         kDiff,
+         "--diff compares two transcripts; give no commands, --scenario or --check-library "
+         "with it"},
+        {{"--check-library"},
+         kDiff,
+         "--diff compares two transcripts; give no commands, --scenario or --check-library "
+         "with it"},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> args = c.option;
+        args.insert(args.end(), c.run.args.begin(), c.run.args.end());
+        SCOPED_TRACE(std::string(c.run.name) + ": " + testing::PrintToString(args));
+        EXPECT_EQ(Refusal(args), c.told);
+    }
+}
+
+}  // namespace
