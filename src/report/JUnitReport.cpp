@@ -76,25 +76,28 @@ std::string Seconds(double seconds) {
 struct Counts {
     std::size_t tests = 0;
     std::size_t failures = 0;
+    std::size_t errors = 0;
     std::size_t skipped = 0;
     double seconds = 0;
 
     void add(const TestCase& testCase) {
         ++tests;
         if (testCase.outcome == CaseOutcome::Failed) ++failures;
+        if (testCase.outcome == CaseOutcome::Error) ++errors;
         if (testCase.outcome == CaseOutcome::Skipped) ++skipped;
         seconds += testCase.seconds;
     }
     void add(const Counts& other) {
         tests += other.tests;
         failures += other.failures;
+        errors += other.errors;
         skipped += other.skipped;
         seconds += other.seconds;
     }
     [[nodiscard]] std::string attributes() const {
         return " tests=\"" + std::to_string(tests) + "\" failures=\"" + std::to_string(failures) +
-               "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\" time=\"" +
-               Seconds(seconds) + "\"";
+               "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
+               "\" time=\"" + Seconds(seconds) + "\"";
     }
 };
 
@@ -102,16 +105,20 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
     xml += "    <testcase name=\"" + Escaped(testCase.name) + "\" classname=\"" +
            Escaped(testCase.className) + "\" time=\"" + Seconds(testCase.seconds) + "\"";
     const bool failed = testCase.outcome == CaseOutcome::Failed;
-    if (!failed && testCase.outcome != CaseOutcome::Skipped && testCase.systemOut.empty()) {
+    const bool errored = testCase.outcome == CaseOutcome::Error;
+    if (testCase.outcome == CaseOutcome::Passed && testCase.systemOut.empty()) {
         xml += "/>\n";
         return;
     }
     xml += ">\n";
     if (testCase.outcome == CaseOutcome::Skipped) xml += "      <skipped/>\n";
-    if (failed) {
-        const CaseFailure failure = testCase.failure.value_or(CaseFailure{"failed", ""});
-        xml += "      <failure message=\"" + Escaped(failure.message) + "\" type=\"expectation\">" +
-               Escaped(failure.details, Context::Content) + "</failure>\n";
+    if (failed || errored) {
+        const char* element = failed ? "failure" : "error";
+        const CaseFailure failure =
+            testCase.failure.value_or(CaseFailure{failed ? "failed" : "error", "", "expectation"});
+        xml += std::string("      <") + element + " message=\"" + Escaped(failure.message) +
+               "\" type=\"" + Escaped(failure.type) + "\">" +
+               Escaped(failure.details, Context::Content) + "</" + element + ">\n";
     }
     if (!testCase.systemOut.empty()) {
         xml += "      <system-out>" + Escaped(testCase.systemOut, Context::Content) +

@@ -1,5 +1,5 @@
 // A test report in the JUnit XML form that CI servers read: suites of cases,
-// each passed, failed or skipped, with what it printed.
+// each passed, failed, in error or skipped, with what it printed.
 #pragma once
 
 #include <optional>
@@ -11,16 +11,21 @@ namespace tavo::report {
 struct CaseFailure {
     std::string message;  // one line
     std::string details;  // the expected and actual values, one per line
+    // What kind of failure or error: a CI server shows it beside the message.
+    std::string type = "expectation";
 };
 
-enum class CaseOutcome { Passed, Failed, Skipped };
+// Failed: the case ran and what it checked did not hold. Error: the case
+// could not be judged (the library could not be called, or failed), as
+// JUnit's consumers tell the two apart.
+enum class CaseOutcome { Passed, Failed, Error, Skipped };
 
 struct TestCase {
     std::string name;
     std::string className;
     double seconds = 0;
     CaseOutcome outcome = CaseOutcome::Passed;
-    std::optional<CaseFailure> failure;  // set when the case failed
+    std::optional<CaseFailure> failure;  // set when the case failed or is in error
     std::string systemOut;
 };
 

@@ -46,6 +46,10 @@ bool AllHold(const std::vector<Expectation>& expectations, const Answer& answer,
 
 // What a step came to, judged before anything of it is reported.
 struct StepVerdict {
+    // Set when the step could not be judged: the library was not reached,
+    // or failed. Its expectations are then not checked, as the output box
+    // holds the console's words, not an answer. May hold secrets.
+    std::optional<report::CaseFailure> error;
     std::vector<std::string> failures;  // may hold secrets: masked when reported
     std::vector<std::string> warnings;  // hold no secret
     std::chrono::microseconds inLibrary{0};
@@ -60,10 +64,18 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
            StepVerdict& verdict) {
     record::PressRecord press = console.press(command, names, WarningsTo::StepReport);
     verdict.inLibrary += press.call.timeInLibrary;
-    if (press.call.fault) verdict.failures.push_back("the library failed: " + *press.call.fault);
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
     verdict.answerText = std::move(press.answerText);
     verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    if (press.call.fault) {
+        const std::string words = "the library failed: " + *press.call.fault;
+        verdict.error = report::CaseFailure{words, words + "\n", "fault"};
+    } else if (!press.call.called) {
+        // The output box says why: the library or its entry is missing.
+        const std::string& box = verdict.answer->text();
+        const std::string why = box.substr(0, box.find('\n'));
+        verdict.error = report::CaseFailure{why, why + "\n", "library"};
+    }
 }
 
 // The step's press, pressed again while its retry's conditions do not hold,
@@ -73,6 +85,7 @@ void PressUntilSettled(Console& console, const Step& step, const record::StepNam
     const int presses = step.retry ? step.retry->times : 1;
     for (int attempt = 1;; ++attempt) {
         Press(console, *step.press, names, verdict);
+        if (verdict.error) return;
         if (!step.retry || AllHold(step.retry->until, *verdict.answer, console.form())) return;
         if (attempt >= presses) break;
         Sleep(step.retry->intervalSeconds);
@@ -113,11 +126,11 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
     }
-    CheckAll(step.expect, *verdict.answer, console.form(), verdict.failures);
+    if (!verdict.error) CheckAll(step.expect, *verdict.answer, console.form(), verdict.failures);
     // An answer that failed its step may be another order's (a replayed
     // serial number answers with the order it first made): later steps
     // must not refund or revoke it.
-    if (verdict.failures.empty()) {
+    if (verdict.failures.empty() && !verdict.error) {
         CaptureAll(step.captures, *verdict.answer, console.form(), verdict.failures);
     } else if (!step.captures.empty()) {
         verdict.warnings.emplace_back("the step failed, so its captures were not taken");
@@ -130,8 +143,12 @@ void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step
                const StepVerdict& verdict) {
     const std::string command =
         step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
-    err << (verdict.failures.empty() ? "passed: " : "failed: ") << masker.maskUtf8(step.name)
-        << " (" << command << ", " << Milliseconds(verdict.inLibrary) << " in the library)\n";
+    const char* outcome = verdict.error              ? "error: "
+                          : verdict.failures.empty() ? "passed: "
+                                                     : "failed: ";
+    err << outcome << masker.maskUtf8(step.name) << " (" << command << ", "
+        << Milliseconds(verdict.inLibrary) << " in the library)\n";
+    if (verdict.error) err << "  " << masker.maskUtf8(verdict.error->message) << "\n";
     for (const std::string& failure : verdict.failures) {
         err << "  " << masker.maskUtf8(failure) << "\n";
     }
@@ -153,7 +170,12 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
     testCase.name = step.name;
     testCase.className = runName;
     testCase.seconds = seconds;
-    if (!verdict.failures.empty()) {
+    if (verdict.error) {
+        testCase.outcome = report::CaseOutcome::Error;
+        testCase.failure =
+            report::CaseFailure{masker.maskUtf8(verdict.error->message),
+                                masker.maskUtf8(verdict.error->details), verdict.error->type};
+    } else if (!verdict.failures.empty()) {
         testCase.outcome = report::CaseOutcome::Failed;
         std::string details;
         for (const std::string& failure : verdict.failures) {
@@ -178,7 +200,8 @@ report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& ru
     // Everything reported is masked with the secrets the form holds now.
     const record::SecretMasker masker = m_console.masker();
     PrintStep(m_err, masker, step, verdict);
-    (verdict.failures.empty() ? m_passed : m_failed) += 1;
+    // The totals count a step in error among the failed: it did not pass.
+    (verdict.failures.empty() && !verdict.error ? m_passed : m_failed) += 1;
     return TestCaseOf(step, runName, verdict, masker, seconds);
 }
 
@@ -199,7 +222,8 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
             continue;
         }
         suite.cases.push_back(runStep(step, runName));
-        if (suite.cases.back().outcome == report::CaseOutcome::Failed &&
+        const report::CaseOutcome outcome = suite.cases.back().outcome;
+        if ((outcome == report::CaseOutcome::Failed || outcome == report::CaseOutcome::Error) &&
             m_policy == FailurePolicy::StopAtFirstFailure) {
             carryOn = false;
         }

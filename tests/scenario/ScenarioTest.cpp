@@ -151,6 +151,59 @@ TEST_F(Scenarios, AFailedStepCapturesNothing) {
     EXPECT_NE(result.err.find("\n1 passed, 1 failed\n"), std::string::npos);
 }
 
+// A step whose press never reached a working library is in error, never
+// passed or failed on the console's own words: JUnit says so, with the
+// reason, and no expectation is read from the output box.
+TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
+    const std::string file = write("error.json", R"({"steps": [
+        {"name": "version", "press": "getVersion", "expect": {"x": {"present": false}}},
+        {"name": "pay", "press": "merchantScanPay", "capture": {"1019": "platformOrderNo"}}
+      ]})");
+    const auto junit = m_folder.path() / "error.xml";
+    SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
+    SetEnvironment("TAVORELIX_SIM_FAULT_ENTRIES", "merchantScanPay");
+    SetEnvironment("TAVORELIX_SIM_FAULT_CRASH", "abort");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> library;
+        int status;
+        const char* errors;
+        const char* firstError;
+    } kCases[] = {
+        {"a library that cannot be loaded",
+         {"--library", (m_folder.path() / "no-such-library").string()},
+         1,
+         "errors=\"2\"",
+         "<error message=\"getVersion (ordinal 2) cannot be called: the payment library "},
+        {"a library that crashes",
+         {},
+         4,
+         "errors=\"1\"",
+         "<error message=\"the library failed: abort\" type=\"fault\">"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.library;
+        args.insert(args.end(), {"--junit", junit.string(), "--scenario", file});
+        const RunResult result = run(args, c.library.empty());
+        EXPECT_EQ(result.status, c.status) << result.err;
+        const std::string xml = ReadFileBytes(junit);
+        EXPECT_NE(xml.find("<testsuites tests=\"2\" failures=\"0\" " + std::string(c.errors)),
+                  std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find(c.firstError), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("not JSON"), std::string::npos) << xml;
+        EXPECT_NE(result.err.find("error: pay (merchantScanPay, "), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("\n" + std::string(c.status == 1 ? "0" : "1") + " passed, " +
+                                  (c.status == 1 ? "2" : "1") + " failed\n"),
+                  std::string::npos)
+            << result.err;
+    }
+    ClearEnvironment("TAVORELIX_SIM_FAULT_CRASH");
+    ClearEnvironment("TAVORELIX_SIM_FAULT_ENTRIES");
+}
+
 TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
     m_folder.write("answers/orderQuery.answer",
                    tavo::text::ToUtf16LeBytes(u"{\"status\": \"PAYING\"}"));
