@@ -1,18 +1,24 @@
 // The runner: options, settings, the library, then plain presses or scenario runs.
 #include "Runner.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "Console.h"
 #include "ConsoleStartup.h"
+#include "ControlIds.h"
 #include "DataFile.h"
+#include "FieldReference.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "Scenario.h"
 #include "ScenarioRunner.h"
+#include "SecretMasker.h"
+#include "Settings.h"
 #include "SystemText.h"
+#include "TextConversion.h"
 
 namespace tavo::cli {
 
@@ -97,6 +103,58 @@ struct OutputFiles {
     return true;
 }
 
+bool IsSecretField(std::string_view field) {
+    const std::optional<int> id = scenario::FindField(field);
+    return id == form::id::kDevKey || id == form::id::kPaymentCode;
+}
+
+// Every secret a run could know before its options are read: the settings'
+// (the environment's included), their profiles' and the command line's own
+// --set values of the secret fields.
+std::vector<std::string> KnownSecrets(const std::vector<std::string>& args,
+                                      const settings::SettingsSources& sources) {
+    std::vector<std::string> problems;
+    const settings::Settings settings = settings::LoadSettings(sources, problems);
+    std::vector<std::string> secrets;
+    if (settings.devKey) secrets.push_back(*settings.devKey);
+    if (settings.paymentCode) secrets.push_back(*settings.paymentCode);
+    for (const auto& [name, profile] : settings.profiles) {
+        for (const settings::ProfileValue& value : profile.values) {
+            if (value.fieldId == form::id::kDevKey || value.fieldId == form::id::kPaymentCode)
+                secrets.push_back(value.text);
+        }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view assignment;
+        if (args[i] == "--set" && i + 1 < args.size()) {
+            assignment = args[i + 1];
+        } else if (args[i].starts_with("--set=")) {
+            assignment = std::string_view(args[i]).substr(6);
+        } else {
+            continue;
+        }
+        const auto equals = assignment.find('=');
+        if (equals != std::string_view::npos && IsSecretField(assignment.substr(0, equals)))
+            secrets.emplace_back(assignment.substr(equals + 1));
+    }
+    return secrets;
+}
+
+// A usage error quotes what was typed, and a secret may stand in it (the
+// device key given as a command, a pattern or a path that holds the payment
+// code): it is masked there as in every message of a run.
+std::string MaskedUsageError(const std::string& message, const std::vector<std::string>& args,
+                             const settings::SettingsSources& sources) {
+    if (std::find(args.begin(), args.end(), "--show-secrets") != args.end()) return message;
+    std::string masked = message;
+    for (const std::string& secret : KnownSecrets(args, sources)) {
+        const record::SecretMasker masker({text::Utf8ToUtf16(secret).value_or(u""), u""},
+                                          record::SecretDisplay::Masked);
+        masked = masker.maskUtf8(masked);
+    }
+    return masked;
+}
+
 }  // namespace
 
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
@@ -105,7 +163,8 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     try {
         plan = MakePlan(args);
     } catch (const scenario::UsageError& error) {
-        err << kProgram << ": " << error.message() << "\nTry 'tavoRelixCli --help'.\n";
+        err << kProgram << ": " << MaskedUsageError(error.message(), args, sources)
+            << "\nTry 'tavoRelixCli --help'.\n";
         return kExitUsage;
     }
     const Options& options = plan.options;

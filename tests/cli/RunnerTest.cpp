@@ -185,6 +185,39 @@ TEST_F(Runner, MasksTheSecretsUnlessAskedNotTo) {
               std::string::npos);
 }
 
+// A usage error quotes what was typed; a secret typed there is masked as in
+// every other message, wherever the run would have known it from.
+TEST_F(Runner, MasksTheSecretsInUsageErrorsToo) {
+    m_folder.write("user/settings.json",
+                   R"({"profiles": {"b": {"paymentCode": "284619375028461937"}}})");
+    const std::string pattern = m_folder
+                                    .write("p.json", R"({"steps": [{"press": "getVersion",
+        "expect": {"a": {"matches": "(908172"}}}]})")
+                                    .string();
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string secret;
+    } kCases[] = {
+        {"the settings' device key as a command", {kDevKey}, kDevKey},
+        {"a profile's payment code as a command", {"284619375028461937"}, "284619375028461937"},
+        {"a secret set on the command line, then typed as an option",
+         {"--set", "devKey=SECRET-TYPED-TWICE", "--SECRET-TYPED-TWICE"},
+         "SECRET-TYPED-TWICE"},
+        {"the settings' payment code in a pattern", {"--scenario", pattern}, "908172"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.err.find(c.secret), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string(c.secret.size(), '*')), std::string::npos)
+            << result.err;
+    }
+    std::vector<std::string> shown = {"--show-secrets", kDevKey};
+    EXPECT_NE(run(shown).err.find(kDevKey), std::string::npos);
+}
+
 TEST_F(Runner, RefusesBadUsageWithStatusTwoAndSaysWhatIsWrong) {
     struct Case {
         std::vector<std::string> args;
