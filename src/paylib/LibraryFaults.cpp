@@ -69,7 +69,8 @@ std::string DescribeProcessEnd(const ProcessEnd& end) {
 
 std::string DescribeTimeOut(std::chrono::seconds allowed) {
     return "no answer within " + std::to_string(allowed.count()) +
-           " seconds (callTimeoutSeconds): the library was stopped";
+           (allowed.count() == 1 ? " second" : " seconds") +
+           " (callTimeoutSeconds): the library was stopped";
 }
 
 std::string DescribeException(const char* what) {

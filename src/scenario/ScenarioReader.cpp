@@ -254,7 +254,8 @@ Scenario ScenarioReader::read() {
     }
     if (!root.isMember("steps")) fail(root, "the scenario has no \"steps\"");
     const Json::Value& steps = root["steps"];
-    if (!steps.isArray() || steps.empty()) fail(steps, "\"steps\" must be an array of steps");
+    if (!steps.isArray()) fail(steps, "\"steps\" must be an array of steps");
+    if (steps.empty()) fail(steps, "\"steps\" is empty: the scenario has no step to run");
     for (Json::ArrayIndex i = 0; i < steps.size(); ++i)
         scenario.steps.push_back(step(steps[i], i + 1));
     return scenario;

@@ -91,7 +91,7 @@ void PressUntilSettled(Console& console, const Step& step, const record::StepNam
         Sleep(step.retry->intervalSeconds);
     }
     verdict.failures.push_back("retry: still not so after " + std::to_string(presses) +
-                               " presses:");
+                               (presses == 1 ? " press:" : " presses:"));
     CheckAll(step.retry->until, *verdict.answer, console.form(), verdict.failures, "  ");
 }
 

@@ -135,7 +135,7 @@ TEST_F(Runner, ALibraryFaultExitsFourAndThePressesAfterItStillRun) {
         {"throw", "process", kThrowWords},
         {"throw", "none", kThrowWords},
         {"hang", "process",
-         "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
+         "no answer within 1 second (callTimeoutSeconds): the library was stopped"},
     };
     for (const Case& c : kCases) {
         // An exception that cannot leave the stand-in ends the process that

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"Hang",
                TAVO_BROKEN_LIBRARY_HANG,
                {"--call-timeout", "1"},
-               "orderQuery survives: no answer within 1 seconds"}),
+               "orderQuery survives: no answer within 1 second"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {

@@ -131,7 +131,7 @@ TEST(HostedLibrary, AHungCallIsStoppedWhenItsTimeIsUpWhileTheWaiterIsKeptInforme
     const NarrowAnswer answer = library.callNarrow(Entry::customerScanPayA, "{}");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(answer.fault,
-              "no answer within 1 seconds (callTimeoutSeconds): the library was stopped");
+              "no answer within 1 second (callTimeoutSeconds): the library was stopped");
     EXPECT_GE(took, 1s);
     EXPECT_LT(took, 10s);
     EXPECT_GT(waiter.waited, 5);

@@ -312,6 +312,8 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
          "3: unknown member \"stepz\" in the scenario; the members are name, fields"},
         {"no steps", "{\"name\": \"x\"}", "1: the scenario has no \"steps\""},
         {"steps of a wrong type", "{\"steps\": {}}", "1: \"steps\" must be an array of steps"},
+        {"no step at all", "{\"steps\": []}",
+         "1: \"steps\" is empty: the scenario has no step to run"},
         {"an unknown step member",
          "{\"steps\": [\n{\"press\": \"getVersion\",\n \"expected\": {}}]}",
          "3: unknown member \"expected\" in step 1"},

@@ -141,7 +141,7 @@ TEST(FaultInjection, TheCrashDrillsEndTheHostNotTheConsole) {
         {"stack", "stack overflow"},
         {"exit", "the library ended the process with status 0"},
         {"throw", "a C++ exception left the entry (the simulator's throw drill)"},
-        {"hang", "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"},
+        {"hang", "no answer within 1 second (callTimeoutSeconds): the library was stopped"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.crash);

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"Exception", "throw",
                   "a C++ exception left the entry (the simulator's throw drill)"},
         DrillCase{"Hang", "hang",
-                  "no answer within 1 seconds (callTimeoutSeconds): the library was stopped"}),
+                  "no answer within 1 second (callTimeoutSeconds): the library was stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Counts the paint events that reach one widget.
