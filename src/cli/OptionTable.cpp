@@ -207,13 +207,17 @@ constexpr OptionRow kOptions[] = {
      .apply = AddIgnored,
      .runs = kDiffRun,
      .needs = "--diff"},
+    // These two are answered wherever they stand, before anything else of
+    // the line is looked at: a first run's "--help" must work however the
+    // rest is typed.
     {.name = "--help",
+     .alias = "-h",
      .help = "show this text",
      .apply = [](Options& options, Values) { options.help = true; }},
     {.name = "--version",
-     .help = "(as the first argument) print the version and the\n"
-             "commit it was built from",
-     .place = OptionPlace::FirstArgument},
+     .alias = "-V",
+     .help = "print the version and the commit it was built from",
+     .apply = [](Options& options, Values) { options.version = true; }},
 };
 
 constexpr std::string_view kUsageHead =
@@ -274,6 +278,10 @@ struct WidestLine {
 
 template <typename Sink>
 constexpr void WriteHead(Sink& out, const OptionRow& row) {
+    if (!row.alias.empty()) {
+        out.put(row.alias);
+        out.put(", ");
+    }
     out.put(row.name);
     if (row.takes == OptionValue::None) return;
     out.put(" ");
@@ -352,10 +360,10 @@ std::string OptionHead(const OptionRow& row) {
 std::vector<OptionSummary> RunnerOptions() {
     std::vector<OptionSummary> options;
     for (const OptionRow& row : kOptions) {
-        if (row.place != OptionPlace::Anywhere) continue;
         const bool takesValue = row.takes != OptionValue::None;
         options.push_back({row.name, takesValue ? row.completes : ValueCompletion::None,
                            std::vector<std::string_view>(row.words.begin(), row.words.end())});
+        if (!row.alias.empty()) options.push_back({row.alias, ValueCompletion::None, {}});
     }
     return options;
 }

@@ -25,13 +25,9 @@ enum RunKind : unsigned {
     kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun,
 };
 
-// Where the option is taken: --version is answered by the program before any
-// option is read, and only as its first argument; the parser knows it not,
-// and its row sets nothing.
-enum class OptionPlace { Anywhere, FirstArgument };
-
 struct OptionRow {
-    std::string_view name{};  // "--library"
+    std::string_view name{};   // "--library"
+    std::string_view alias{};  // a short form, as the conventions have it: "-h"
     OptionValue takes = OptionValue::None;
     // The value as the usage text shows it ("PATH"); an option with words
     // shows them joined by "|" instead.
@@ -47,14 +43,13 @@ struct OptionRow {
     // ("--data needs a --scenario").
     unsigned runs = kEveryRun;
     std::string_view needs{};
-    OptionPlace place = OptionPlace::Anywhere;
 };
 
 // Every option, in the usage text's order.
 std::span<const OptionRow> OptionTable();
 
 // The option as its entry in the usage text and the manual page heads it:
-// "--library PATH", "--pay-type WXPay|ALIPay|YLPay|none", "--bail".
+// "--library PATH", "--pay-type WXPay|ALIPay|YLPay|none", "-h, --help".
 std::string OptionHead(const OptionRow& row);
 
 }  // namespace tavo::cli

@@ -117,7 +117,7 @@ namespace {
 const OptionRow* FindOption(std::string_view name) {
     const auto table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
-        return option.place == OptionPlace::Anywhere && option.name == name;
+        return option.name == name || (!option.alias.empty() && option.alias == name);
     });
     return row == table.end() ? nullptr : &*row;
 }
@@ -125,7 +125,6 @@ const OptionRow* FindOption(std::string_view name) {
 std::string OptionList() {
     std::string list;
     for (const OptionRow& option : OptionTable()) {
-        if (option.place != OptionPlace::Anywhere) continue;
         if (!list.empty()) list += ", ";
         list += option.name;
     }
@@ -176,15 +175,40 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     }
 }
 
+// --help and --version (-h, -V) wherever they stand before a "--", the
+// first of them; the values of the options before them are passed over, so
+// that "--profile --help" names a profile.
+std::optional<Options> AnsweredAtOnce(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const std::string& word = args[i];
+        const OptionRow* option = FindOption(word.substr(0, word.find('=')));
+        if (option == nullptr) continue;
+        const bool answers = option->name == "--help" || option->name == "--version";
+        // "--help=on" is refused by the parser, as any flag given a value.
+        if (answers && word.find('=') == std::string::npos) {
+            Options options;
+            option->apply(options, {});
+            return options;
+        }
+        if (word.find('=') == std::string::npos) {
+            i += option->takes == OptionValue::Two ? 2 : option->takes == OptionValue::One ? 1 : 0;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
+    if (auto answered = AnsweredAtOnce(args)) return *std::move(answered);
     Options options;
     std::vector<bool> given(OptionTable().size());
     bool onlyCommands = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string word = args[i];
-        if (onlyCommands || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+        // Every command is a caption or a number: a word that begins with a
+        // dash is an option, long ("--bail") or short ("-h").
+        if (onlyCommands || word.size() < 2 || word.front() != '-') {
             options.commands.push_back(ParseCommand(word));
             continue;
         }

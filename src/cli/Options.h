@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::filesystem::path> transcript;
     record::SecretDisplay secrets = record::SecretDisplay::Masked;
     bool help = false;
+    bool version = false;
     bool listProfiles = false;
     std::vector<const operations::CommandInfo*> commands;
     std::vector<std::filesystem::path> scenarios;

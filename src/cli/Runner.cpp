@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "SystemText.h"
 #include "TextConversion.h"
+#include "VersionText.h"
 
 namespace tavo::cli {
 
@@ -170,6 +171,10 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     const Options& options = plan.options;
     if (options.help) {
         out << kUsage;
+        return kExitOk;
+    }
+    if (options.version) {
+        out << version::VersionText(kProgram);
         return kExitOk;
     }
     if (options.diff) return RunTranscriptDiff(options, out, err);

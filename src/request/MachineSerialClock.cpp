@@ -112,8 +112,7 @@ std::unique_ptr<MachineSerialClock> MakeMachineSerialClock(Clock& inner, std::st
         ledger = OpenSerialLedger(*path, problem);
     } else {
         problem =
-            "no folder for the serial number ledger (neither XDG_RUNTIME_DIR, "
-            "XDG_CACHE_HOME nor HOME is set)";
+            "no folder for the serial number ledger (neither XDG_CACHE_HOME nor HOME is set)";
     }
     if (ledger) problem.clear();
     return std::make_unique<MachineSerialClock>(inner, std::move(ledger));

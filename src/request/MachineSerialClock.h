@@ -1,6 +1,7 @@
 // A clock whose readings for one terminal's automatic serial numbers never
 // repeat anywhere on the machine: every console of the user's records the
-// last millisecond it used per terminal in one locked file.
+// last millisecond it used per terminal in one locked file, in its cache
+// folder.
 #pragma once
 
 #include <cstdint>

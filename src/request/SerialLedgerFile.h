@@ -28,9 +28,9 @@ class SerialLedgerFile {
 std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& path,
                                                    std::string& reason);
 
-// Where the user's processes share the ledger: the runtime folder on Linux
-// ($XDG_RUNTIME_DIR, else the cache folder), the local application data
-// folder on Windows; nothing when the environment names neither.
+// Where the user's processes share the ledger: the cache folder on Linux
+// ($XDG_CACHE_HOME, else ~/.cache), the local application data folder on
+// Windows; nothing when the environment names neither.
 std::optional<std::filesystem::path> DefaultSerialLedgerPath();
 
 }  // namespace tavo::request

@@ -108,13 +108,13 @@ CompletionLists ReadCompletionLists(const std::string& script) {
 TEST(ManualPage, DocumentsEveryOptionOfTheRunner) {
     const std::string section = OptionsSection(ReadText(TAVO_RUNNER_MANUAL_PAGE));
     ASSERT_FALSE(section.empty()) << TAVO_RUNNER_MANUAL_PAGE << " has no OPTIONS section";
-    auto options = tavo::cli::RunnerOptions();
-    options.push_back({"--version", tavo::cli::ValueCompletion::None, {}});
-    for (const auto& option : options) {
-        EXPECT_TRUE(HeadsAnEntry(section, option.name))
+    for (const auto& option : tavo::cli::OptionTable()) {
+        // An entry of an option with a short form is headed by the short one.
+        const std::string_view first = option.alias.empty() ? option.name : option.alias;
+        EXPECT_TRUE(HeadsAnEntry(section, first))
             << "the manual page " << TAVO_RUNNER_MANUAL_PAGE << " has no entry for the option "
             << option.name << ": add one under .SH OPTIONS, headed \".TP\" then \".B "
-            << InRoff(option.name) << "\" (or \".BI " << InRoff(option.name)
+            << InRoff(first) << "\" (or \".BI " << InRoff(first)
             << " \" VALUE\"\" for one that takes a value)";
     }
 }
@@ -127,7 +127,7 @@ TEST(ManualPage, HeadsEachOptionsEntryWithTheValueTheRunnerTakes) {
     ASSERT_FALSE(section.empty()) << TAVO_RUNNER_MANUAL_PAGE << " has no OPTIONS section";
     for (const auto& option : tavo::cli::OptionTable()) {
         SCOPED_TRACE(option.name);
-        const auto head = EntryHead(section, option.name);
+        const auto head = EntryHead(section, option.alias.empty() ? option.name : option.alias);
         ASSERT_TRUE(head.has_value());
         EXPECT_EQ(Rendered(*head), tavo::cli::OptionHead(option)) << "the entry's head: " << *head;
     }
@@ -178,10 +178,6 @@ TEST(Completion, ListsEachOptionOfTheTableWithWhatItsValueIs) {
             words += (words.empty() ? "" : " ") + std::string(word);
         const auto offered = read.optionWords.find(std::string(option.name));
         EXPECT_EQ(offered == read.optionWords.end() ? "" : offered->second, words);
-    }
-    for (const auto& option : tavo::cli::OptionTable()) {
-        const bool first = option.place == tavo::cli::OptionPlace::FirstArgument;
-        EXPECT_EQ(listed("first_options", option.name), first) << option.name;
     }
 }
 

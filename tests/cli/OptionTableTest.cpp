@@ -10,7 +10,6 @@
 
 namespace {
 
-using tavo::cli::OptionPlace;
 using tavo::cli::OptionValue;
 
 // What the parser tells of the arguments, or "" when it takes them.
@@ -37,7 +36,6 @@ TEST(OptionTable, EachOptionHeadsAnEntryOfTheUsageTextWithTheValueItTakes) {
 
 TEST(OptionTable, AnOptionRefusesToGoWithoutItsValuesAndAFlagRefusesOne) {
     for (const auto& option : tavo::cli::OptionTable()) {
-        if (option.place != OptionPlace::Anywhere) continue;
         const std::string name(option.name);
         SCOPED_TRACE(name);
         switch (option.takes) {
@@ -55,10 +53,36 @@ TEST(OptionTable, AnOptionRefusesToGoWithoutItsValuesAndAFlagRefusesOne) {
     }
 }
 
-// The program answers --version before it parses anything; after the first
-// argument it is an option the parser does not know.
-TEST(OptionTable, TheVersionIsUnknownToTheParser) {
-    EXPECT_EQ(Refusal({"getVersion", "--version"}).rfind("unknown option \"--version\"", 0), 0u);
+// As the conventions have it: the help and the version, long or short, are
+// answered wherever they stand, whatever else the line holds, the first of
+// them winning; after "--" or as an option's value they are not theirs.
+TEST(OptionTable, HelpAndVersionAreAnsweredWhereverTheyStand) {
+    enum class Asked { Help, Version, Neither };
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Asked asked;
+    } kCases[] = {
+        {"--help alone", {"--help"}, Asked::Help},
+        {"-h after a command", {"getVersion", "-h"}, Asked::Help},
+        {"--version after a command", {"getVersion", "--version"}, Asked::Version},
+        {"-V after an unknown option", {"--no-such-option", "-V"}, Asked::Version},
+        {"the first of the two", {"--help", "--version"}, Asked::Help},
+        {"the first of the two, short", {"-V", "-h"}, Asked::Version},
+        {"a profile named like it", {"--profile", "--help", "getVersion"}, Asked::Neither},
+        {"after --", {"--", "--help"}, Asked::Neither},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const auto options = tavo::cli::ParseOptions(c.args);
+            EXPECT_EQ(options.help, c.asked == Asked::Help);
+            EXPECT_EQ(options.version, c.asked == Asked::Version);
+        } catch (const tavo::scenario::UsageError& error) {
+            EXPECT_EQ(c.asked, Asked::Neither) << error.message();
+        }
+    }
+    EXPECT_EQ(Refusal({"-x", "getVersion"}).rfind("unknown option \"-x\"", 0), 0u);
 }
 
 // Each run with the options that serve only some runs, and the runs that

@@ -397,7 +397,8 @@ TEST_F(Runner, HelpPrintsTheUsageAndNamesExactlyTheOptionsTheParserTakes) {
     EXPECT_EQ(result.err, "");
 
     const std::string usage = tavo::cli::kUsage;
-    const std::regex optionLine(R"(^  (--[a-z-]+))", std::regex::multiline);
+    // An entry begins with the option, after its short form where it has one.
+    const std::regex optionLine(R"(^  (?:-[a-zA-Z], )?(--[a-z-]+))", std::regex::multiline);
     std::set<std::string> documented;
     for (auto it = std::sregex_iterator(usage.begin(), usage.end(), optionLine);
          it != std::sregex_iterator(); ++it) {
@@ -414,8 +415,6 @@ TEST_F(Runner, HelpPrintsTheUsageAndNamesExactlyTheOptionsTheParserTakes) {
     };
     for (const std::string& option : documented) {
         SCOPED_TRACE(option);
-        // The program answers --version itself, before any options are read.
-        if (option == "--version") continue;
         EXPECT_FALSE(refusedAsUnknown(option));
     }
     // The parser's own list of options, which it gives with an unknown one.

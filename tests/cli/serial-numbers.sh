@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runners pressing at once on one machine, all for the same terminal: every
 # automatic serial number they send is distinct, as they share the ledger of
-# the last millisecond used in the user's runtime folder.
+# the last millisecond used in the user's cache folder.
 # Usage: serial-numbers.sh CLI WORK_DIR
 set -euo pipefail
 cli=$1 work=$2
 runners=4 presses=100
 rm -rf "$work" && mkdir -p "$work"
-export XDG_RUNTIME_DIR=$work/runtime
+export XDG_CACHE_HOME=$work/cache
 # Each runner keeps its orders to itself: only the serial numbers meet.
 export TAVORELIX_SIM_DB=:memory:
 fail() {
@@ -29,5 +29,5 @@ count=$(wc -l <"$work/serials.txt")
 [ "$count" -eq $((runners * presses)) ] || fail "$count serial numbers in the answers, not $((runners * presses))"
 duplicates=$(sort "$work/serials.txt" | uniq -d)
 [ -z "$duplicates" ] || fail "serial numbers sent twice: $duplicates"
-[ -s "$XDG_RUNTIME_DIR/tavoRelixTester/serial-numbers" ] || fail "no ledger in $XDG_RUNTIME_DIR"
+[ -s "$XDG_CACHE_HOME/tavoRelixTester/serial-numbers" ] || fail "no ledger in $XDG_CACHE_HOME"
 echo "$count serial numbers from $runners runners at once, all distinct"

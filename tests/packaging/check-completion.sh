@@ -33,8 +33,8 @@ expect() {
 
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 expect "options" "--library --list-profiles" --li
-expect "--version only first" "--version" --vers
-expect "no --version later" "" getVersion --vers
+expect "--version first" "--version" --vers
+expect "--version after a command" "--version" getVersion --vers
 expect "every option from its table" "--scenario --set --set-file --show-secrets" --s
 expect "command captions" "merchantScanPay merchantScanPaySyncA" merchantScan
 expect "commands after options" "revoke revokeA revokeSyncA" --clock 1505721600.045 rev

@@ -39,7 +39,7 @@ class MachineSerialClockTest : public ::testing::Test {
 
     test_support::TemporaryFolder m_folder;
     // A folder that does not exist yet: the ledger makes it.
-    std::filesystem::path m_ledgerPath = m_folder.path() / "runtime" / "serial-numbers";
+    std::filesystem::path m_ledgerPath = m_folder.path() / "cache" / "serial-numbers";
 };
 
 TEST_F(MachineSerialClockTest, ASecondConsoleWaitsOutTheMillisecondTheFirstUsedForItsTerminal) {
@@ -112,10 +112,10 @@ TEST_F(MachineSerialClockTest, WithoutALedgerReadingsStayDistinctWithinTheProces
 
 TEST_F(MachineSerialClockTest, AnUnusableFolderIsToldWithItsPath) {
     // A file where the ledger's folder should be.
-    const auto blocker = m_folder.write("runtime", "");
+    const auto blocker = m_folder.write("cache", "");
     std::string reason;
     EXPECT_EQ(request::OpenSerialLedger(blocker / "serial-numbers", reason), nullptr);
-    EXPECT_NE(reason.find("runtime"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("cache"), std::string::npos) << reason;
 }
 
 }  // namespace

@@ -49,14 +49,6 @@ std::string Words() {
         for (const std::string_view word : option.words) Append(words, word);
         optionWords += " [" + Quoted(option.name) + "]=" + Quoted(words);
     }
-    // Options taken only as the first argument, which the runner's own list
-    // leaves out (--version).
-    std::string firstOptions;
-    for (const auto& option : tavo::cli::OptionTable()) {
-        if (option.place == tavo::cli::OptionPlace::FirstArgument) {
-            Append(firstOptions, option.name);
-        }
-    }
     std::string commands;
     for (const auto& command : tavo::operations::CommandTable()) Append(commands, command.caption);
     std::string fields;
@@ -67,7 +59,6 @@ std::string Words() {
     }
     std::ostringstream out;
     out << "_tavoRelixCli_options=" << Quoted(options) << "\n"
-        << "_tavoRelixCli_first_options=" << Quoted(firstOptions) << "\n"
         << "_tavoRelixCli_flag_options=" << Quoted(byCompletion[ValueCompletion::None]) << "\n"
         << "_tavoRelixCli_file_options=" << Quoted(byCompletion[ValueCompletion::File]) << "\n"
         << "_tavoRelixCli_field_options=" << Quoted(byCompletion[ValueCompletion::Field]) << "\n"

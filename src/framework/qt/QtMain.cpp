@@ -1,5 +1,8 @@
 // The program's entry on Qt: the framework's start-up with this back end and
 // the resources linked into the program, as WinMain is on Windows.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,27 @@ bool HasDisplay() {
         if (value != nullptr && *value != '\0') return true;
     }
     return false;
+}
+
+// Where a session has no XDG_RUNTIME_DIR (xvfb-run, ssh, cron), Qt makes
+// up /tmp/runtime-USER and warns on every start; the same folder, made
+// private first, is given to it, so a plain start prints nothing. A folder
+// of that name that another user owns, or that others may enter, is left to
+// Qt's own warning.
+void GiveQtARuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime != '\0') return;
+    const char* user = std::getenv("USER");
+    const std::string name = user != nullptr && *user != '\0' ? user : std::to_string(getuid());
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("runtime-" + name)).string();
+    mkdir(folder.c_str(), 0700);
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != getuid() || (status.st_mode & 077) != 0) {
+        return;
+    }
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 }  // namespace
@@ -41,6 +65,7 @@ int main(int argc, char** argv) {
             program.c_str());
         return 1;
     }
+    GiveQtARuntimeFolder();
     QApplication application(argc, argv);
     tavo::framework::qt::QtWindowSystem windowSystem;
     return tavo::framework::AfxWinMain(windowSystem, &tavo::framework::ProgramResources());

@@ -85,9 +85,11 @@ std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& 
     return std::make_unique<PosixSerialLedgerFile>(descriptor);
 }
 
+// The cache folder rather than the runtime one: a session without
+// XDG_RUNTIME_DIR (xvfb-run, ssh, cron) gets one made up by whichever
+// program asks first, so two consoles of one user could see two.
 std::optional<std::filesystem::path> DefaultSerialLedgerPath() {
-    std::optional<std::filesystem::path> folder = FolderFromEnvironment("XDG_RUNTIME_DIR");
-    if (!folder) folder = FolderFromEnvironment("XDG_CACHE_HOME");
+    std::optional<std::filesystem::path> folder = FolderFromEnvironment("XDG_CACHE_HOME");
     if (!folder) {
         if (auto home = FolderFromEnvironment("HOME")) folder = *home / ".cache";
     }
