@@ -17,8 +17,4 @@ std::string VersionText(std::string_view program) {
     return text;
 }
 
-bool AsksForVersion(const std::vector<std::string>& args) {
-    return !args.empty() && args.front() == "--version";
-}
-
 }  // namespace tavo::version

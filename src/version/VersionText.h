@@ -18,8 +18,4 @@ extern const char* const kBuildCommit;
 // One line, ending in a line feed: "tavoRelixCli 1.0.0.1 (commit 1a2b3c4)".
 [[nodiscard]] std::string VersionText(std::string_view program);
 
-// Whether the command line asks for the version: its first argument is
-// --version (what follows it is not looked at).
-[[nodiscard]] bool AsksForVersion(const std::vector<std::string>& args);
-
 }  // namespace tavo::version

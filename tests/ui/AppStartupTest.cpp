@@ -133,12 +133,33 @@ TEST(AppStartup, AProfileOnTheCommandLineFillsTheWindowAndAnUnknownOneStopsItFir
          "terminal-2\n"},
         {"no name", {"--profile"}, 2, "tavoRelixTester: --profile wants a profile's name\n"},
         {"a known profile starts the window", {"--profile=merchant-b"}, std::nullopt, ""},
+        {"a profile named like an option",
+         {"--profile", "--help"},
+         2,
+         "tavoRelixTester: unknown profile \"--help\"; the profiles are merchant-b, "
+         "terminal-2\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         std::string out;
         EXPECT_EQ(framework::AnswerBeforeStart(c.args, out), c.status);
         EXPECT_EQ(out, c.out);
+    }
+    // The help and the version need no window, wherever they stand.
+    const struct Answered {
+        std::vector<std::string> args;
+        const char* starts;
+    } kAnswered[] = {
+        {{"-h"}, "Usage: tavoRelixTester [--profile NAME]"},
+        {{"--profile", "merchant-b", "--help"}, "Usage: tavoRelixTester [--profile NAME]"},
+        {{"-platform", "offscreen", "-V"}, "tavoRelixTester "},
+        {{"--version", "--help"}, "tavoRelixTester "},
+    };
+    for (const Answered& a : kAnswered) {
+        SCOPED_TRACE(a.args.back());
+        std::string out;
+        EXPECT_EQ(framework::AnswerBeforeStart(a.args, out), 0);
+        EXPECT_EQ(out.rfind(a.starts, 0), 0u) << out;
     }
 
     std::u16string organization;
