@@ -5,7 +5,8 @@
 # from the Start menu's console and uninstalls: the programs and the
 # shortcuts are where they should be, one uninstall entry is left with the
 # new version, the user's own settings outlive both, and nothing of the
-# package is left behind. Exits 77 (skipped) without wixl.
+# package is left behind. Last, a newer installation is not replaced by the
+# current installer. Exits 77 (skipped) without wixl.
 # Usage: check-msi.sh CMAKE BUILD_DIR EMULATOR ARCH VERSION OLDER_VERSION SOURCE_DIR
 set -euo pipefail
 cmake=$1 build=$2 emulator=$3 arch=$4 version=$5 older_version=$6 source=$7
@@ -82,13 +83,21 @@ expect cmp -s "$user_settings" "$work/user-settings.json"
 # Every staged file and nothing more, from both installs.
 installed_files=$(cd "$installed" && find . -type f | LC_ALL=C sort)
 expect test "$installed_files" = "$(cd "$build/msi/staging" && find . -type f | LC_ALL=C sort)"
-shortcuts=$(for menu in "${start_menus[@]}"; do [ ! -d "$menu" ] || (cd "$menu" && find . -type f); done | LC_ALL=C sort)
+menu=
+for candidate in "${start_menus[@]}"; do [ ! -d "$candidate" ] || menu=$candidate; done
+shortcuts=$([ -z "$menu" ] || (cd "$menu" && find . -type f | LC_ALL=C sort))
 expect test "$shortcuts" = "$(printf '%s\n' "./tavoRelixTester console.lnk" ./tavoRelixTester.lnk)"
+# A shortcut holds its target's path as text, its arguments as UTF-16.
+window_lnk=$menu/tavoRelixTester.lnk console_lnk="$menu/tavoRelixTester console.lnk"
+expect grep -qxF "C:\\$program_files\\tavoRelixTester\\bin\\tavoRelixTester.exe" <(strings -a "$window_lnk")
+expect grep -qx 'C:\\windows\\sys[a-z0-9]*\\cmd\.exe' <(strings -a "$console_lnk")
+console_cmd=$(strings -a -el "$console_lnk" | sed -n 's|^.\{0,1\}/k "\(.*\)"$|\1|p')
+expect test "$console_cmd" = "C:\\$program_files\\tavoRelixTester\\bin\\tavoRelixConsole.cmd"
 
-# The console's shortcut runs cmd /k with the console's command file; the
-# same file, then the runner by its name alone, from a folder of the test's.
-printf '%s\r\n' '@echo off' "call \"C:\\$program_files\\tavoRelixTester\\bin\\tavoRelixConsole.cmd\"" \
-  'tavoRelixCli.exe --clock 1505721600.045 getVersion merchantScanPay' >"$work/press.cmd"
+# What the console's shortcut starts, then the runner by its name alone, from
+# a folder of the test's.
+printf '%s\r\n' '@echo off' "call \"$console_cmd\"" 'tavoRelixCli.exe getVersion merchantScanPay' \
+  >"$work/press.cmd"
 output=$(cd "$work" && wine cmd /c "$(windows_path "$work/press.cmd")" 2>&1 | tr -d '\r') || {
   echo "FAIL: the installed runner failed: $output" >&2
   fail=1
@@ -108,6 +117,21 @@ if wine reg query 'HKLM\Software\tavoRelixTester' $registry_view >/dev/null 2>&1
   fail=1
 fi
 expect cmp -s "$user_settings" "$work/user-settings.json"
+
+# A version newer in its first three fields is not replaced by this one.
+IFS=. read -r major minor patch _ <<<"$version"
+newer_version=$major.$minor.$((patch + 1))
+newer=$work/tavoRelixTester-$newer_version-$arch.msi
+"$cmake" -DSETTINGS="$build/msi/settings.cmake" -DVERSION="$newer_version" -DOUTPUT="$newer" \
+  -P "$source/cmake/WriteMsi.cmake" >"$work/newer.log" 2>&1 || { cat "$work/newer.log" >&2; exit 1; }
+install "$newer"
+if wine msiexec /i "$(windows_path "$msi")" /qn; then
+  echo "FAIL: $(basename "$msi") installed over $newer_version" >&2
+  fail=1
+fi
+expect grep -qx ".* $newer_version" <<<"$(uninstall_entries)"
+wine msiexec /x "$(windows_path "$newer")" /qn || { echo "FAIL: msiexec /x $(basename "$newer") failed" >&2; fail=1; }
+expect test ! -e "$installed"
 wineserver -k 2>/dev/null || true
 [ $fail -eq 0 ] && echo "$(basename "$msi") installs, upgrades $(basename "$older") in place, runs and uninstalls cleanly under Wine"
 exit $fail
