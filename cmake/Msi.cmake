@@ -9,28 +9,6 @@
 set(TAVO_MSI_UPGRADE_CODE_i686 7CBE5F68-DBE7-40AB-B268-73D8518B0996)
 set(TAVO_MSI_UPGRADE_CODE_x86_64 40AC3C0F-7CFC-4E4F-B5B3-6B1AC6DDD1DB)
 
-# The test's older installer: the version with its last non-zero field one
-# less, so that an upgrade by the fourth field alone, as this project's
-# builds count, is what the test tries.
-function(tavo_older_version version out)
-  string(REPLACE "." ";" fields ${version})
-  list(LENGTH fields count)
-  math(EXPR index "${count} - 1")
-  while(index GREATER_EQUAL 0)
-    list(GET fields ${index} field)
-    if(field GREATER 0)
-      math(EXPR field "${field} - 1")
-      list(REMOVE_AT fields ${index})
-      list(INSERT fields ${index} ${field})
-      break()
-    endif()
-    math(EXPR index "${index} - 1")
-  endwhile()
-  list(JOIN fields "." older)
-  set(${out} ${older} PARENT_SCOPE)
-endfunction()
-tavo_older_version(${PROJECT_VERSION} TAVO_MSI_OLDER_VERSION)
-
 find_program(TAVO_WIXL wixl)
 set(TAVO_MSI_FILE ${CMAKE_BINARY_DIR}/tavoRelixTester-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}.msi)
 set(msi_dir ${CMAKE_BINARY_DIR}/msi)

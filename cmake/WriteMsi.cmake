@@ -5,6 +5,9 @@
 # they are given here: an installer of another version, from the same files,
 # is made by naming its version and its file.
 include(${SETTINGS})
+# wixl runs in the work folder; a file named relative to here stays here.
+get_filename_component(OUTPUT ${OUTPUT} ABSOLUTE)
+file(REMOVE ${OUTPUT})
 
 # Every staged file is a component of its own, with the file as its key
 # path; wixl gives each component a GUID from the file's installed path, so
@@ -97,7 +100,7 @@ execute_process(
           ${WXS} ${WORK}/staged-files.wxs
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
+if(NOT status EQUAL 0 OR NOT EXISTS ${OUTPUT})
   message(FATAL_ERROR "wixl could not write ${OUTPUT}")
 endif()
 file(SIZE ${OUTPUT} size)

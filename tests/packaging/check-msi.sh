@@ -6,16 +6,35 @@
 # shortcuts are where they should be, one uninstall entry is left with the
 # new version, the user's own settings outlive both, and nothing of the
 # package is left behind. Last, a newer installation is not replaced by the
-# current installer. Exits 77 (skipped) without wixl.
-# Usage: check-msi.sh CMAKE BUILD_DIR EMULATOR ARCH VERSION OLDER_VERSION SOURCE_DIR
+# current installer. Exits 77 (skipped) without wixl. With --without-running
+# (32-bit programs where the machine cannot run them) everything but the
+# run, with EMULATOR a 64-bit Wine.
+# Usage: check-msi.sh [--without-running] CMAKE BUILD_DIR EMULATOR ARCH VERSION SOURCE_DIR
 set -euo pipefail
-cmake=$1 build=$2 emulator=$3 arch=$4 version=$5 older_version=$6 source=$7
+running=yes
+if [ "$1" = --without-running ]; then
+  running=no
+  shift
+fi
+cmake=$1 build=$(cd "$2" && pwd) emulator=$3 arch=$4 version=$5 source=$(cd "$6" && pwd)
 for tool in wixl msiinfo; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is missing (Debian's wixl and msitools)"; exit 77; }
 done
 work=$build/msi-check
 rm -rf "$work"
 mkdir -p "$work"
+
+# The older installer's version: the last field that is not zero, one less,
+# so that an upgrade by the fourth field alone, as the builds are counted,
+# is what is tried.
+IFS=. read -r -a fields <<<"$version"
+for ((index = ${#fields[@]} - 1; index >= 0; index--)); do
+  if [ "${fields[index]}" -gt 0 ]; then
+    fields[index]=$((fields[index] - 1))
+    break
+  fi
+done
+older_version=$(IFS=.; echo "${fields[*]}")
 
 fail=0
 expect() {
@@ -96,17 +115,19 @@ expect test "$console_cmd" = "C:\\$program_files\\tavoRelixTester\\bin\\tavoReli
 
 # What the console's shortcut starts, then the runner by its name alone, from
 # a folder of the test's.
-printf '%s\r\n' '@echo off' "call \"$console_cmd\"" 'tavoRelixCli.exe getVersion merchantScanPay' \
-  >"$work/press.cmd"
-output=$(cd "$work" && wine cmd /c "$(windows_path "$work/press.cmd")" 2>&1 | tr -d '\r') || {
-  echo "FAIL: the installed runner failed: $output" >&2
-  fail=1
-}
-expect grep -q "^tavoRelixCli $version " <<<"$output"
-expect grep -q '"textWidth" : "UTF-16"' <<<"$output"
-expect grep -q '"resultCode" : "0000"' <<<"$output"
-expect grep -q '"paymentCodeLast4" : "8172"' <<<"$output"
-printf '%s\n' "$output" >"$work/press.log"
+if [ $running = yes ]; then
+  printf '%s\r\n' '@echo off' "call \"$console_cmd\"" 'tavoRelixCli.exe getVersion merchantScanPay' \
+    >"$work/press.cmd"
+  output=$(cd "$work" && wine cmd /c "$(windows_path "$work/press.cmd")" 2>&1 | tr -d '\r') || {
+    echo "FAIL: the installed runner failed: $output" >&2
+    fail=1
+  }
+  expect grep -q "^tavoRelixCli $version " <<<"$output"
+  expect grep -q '"textWidth" : "UTF-16"' <<<"$output"
+  expect grep -q '"resultCode" : "0000"' <<<"$output"
+  expect grep -q '"paymentCodeLast4" : "8172"' <<<"$output"
+  printf '%s\n' "$output" >"$work/press.log"
+fi
 
 wine msiexec /x "$(windows_path "$msi")" /qn || { echo "FAIL: msiexec /x failed" >&2; fail=1; }
 expect test ! -e "$installed"
@@ -133,5 +154,7 @@ expect grep -qx ".* $newer_version" <<<"$(uninstall_entries)"
 wine msiexec /x "$(windows_path "$newer")" /qn || { echo "FAIL: msiexec /x $(basename "$newer") failed" >&2; fail=1; }
 expect test ! -e "$installed"
 wineserver -k 2>/dev/null || true
-[ $fail -eq 0 ] && echo "$(basename "$msi") installs, upgrades $(basename "$older") in place, runs and uninstalls cleanly under Wine"
+ran="runs"
+[ $running = yes ] || ran="(its programs not run)"
+[ $fail -eq 0 ] && echo "$(basename "$msi") installs, upgrades $(basename "$older") in place, $ran and uninstalls cleanly under Wine"
 exit $fail
