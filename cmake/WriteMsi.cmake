@@ -14,10 +14,11 @@ file(REMOVE ${OUTPUT})
 # that the same file keeps its component from one build to the next and an
 # upgrade finds it again. The ids are those of the staged paths.
 #
-# A folder's subfolders come before its own files, so that the folder of the
-# last component removed from a folder is removed once empty: the folders of
-# earlier components may still hold files then (Wine's msiexec, and Windows
-# Installer, remove the folders as their components go).
+# A folder's subfolders come before its own files, and the installation
+# folder's own files come last. Wine's msiexec removes a component's folder,
+# with the folders within it, as the component goes, and a folder that still
+# holds files then stays for good: so the last component of a folder is the
+# one that finds it empty.
 function(tavo_msi_id prefix path out)
   string(MD5 hash "${path}")
   string(TOUPPER ${hash} hash)
