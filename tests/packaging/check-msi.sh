@@ -154,7 +154,7 @@ expect grep -qx ".* $newer_version" <<<"$(uninstall_entries)"
 wine msiexec /x "$(windows_path "$newer")" /qn || { echo "FAIL: msiexec /x $(basename "$newer") failed" >&2; fail=1; }
 expect test ! -e "$installed"
 wineserver -k 2>/dev/null || true
-ran="runs"
-[ $running = yes ] || ran="(its programs not run)"
-[ $fail -eq 0 ] && echo "$(basename "$msi") installs, upgrades $(basename "$older") in place, $ran and uninstalls cleanly under Wine"
+done_here="upgrades $(basename "$older") in place, runs and uninstalls cleanly under Wine"
+[ $running = yes ] || done_here="upgrades $(basename "$older") in place and uninstalls cleanly under Wine (its programs not run)"
+[ $fail -eq 0 ] && echo "$(basename "$msi") installs, $done_here"
 exit $fail
