@@ -22,6 +22,10 @@ if(WIN32)
   return()
 endif()
 
+# The application's id, in the project's own reverse-DNS form: the menu
+# entry and the AppStream metadata are named after it.
+set(TAVO_APP_ID io.github.tavorelix.tavoRelixTester)
+
 set(TAVO_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
 set(TAVO_INSTALL_LIBRARY_DIR lib/tavoRelixTester)
 set(TAVO_INSTALL_SETTINGS_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/tavoRelixTester)

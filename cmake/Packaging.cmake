@@ -1,6 +1,7 @@
-# The packages: on Windows a zip per architecture, on Linux a Debian package
-# (cpack -G DEB in the build folder). Both carry the README with the
-# documents it links to and the third-party notices.
+# The packages: on Windows a zip and an installer (cmake/Msi.cmake) per
+# architecture, on Linux a Debian package (cpack -G DEB in the build folder).
+# All carry the README with the documents it links to and the third-party
+# notices.
 install(FILES README.md CONTRIBUTING.md DESTINATION ${TAVO_INSTALL_DOC_DIR})
 install(FILES bench/README.md DESTINATION ${TAVO_INSTALL_DOC_DIR}/bench)
 # The whole folder, so that every page and picture the README links to
@@ -20,6 +21,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME tavoRelixTester-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   include(CPack)
+  include(cmake/Msi.cmake)
   return()
 endif()
 
@@ -40,6 +42,18 @@ string(TIMESTAMP TAVO_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(packaging/changelog.in ${package_dir}/changelog @ONLY)
 execute_process(COMMAND gzip -9nf ${package_dir}/changelog)
 install(FILES ${package_dir}/changelog.gz DESTINATION ${TAVO_INSTALL_DOC_DIR})
+
+# The AppStream metadata, for the software centres: the Debian package's
+# description, this version, released the day it was built. The screenshot
+# is docs/tavoRelixTester.png as the project's page publishes it.
+set(TAVO_PROJECT_PAGE https://tavorelix.github.io/tavoRelixTester)
+file(READ packaging/description.txt metainfo_text)
+string(STRIP "${metainfo_text}" metainfo_text)
+string(REPLACE "\n" "\n      " metainfo_text "${metainfo_text}")
+set(TAVO_METAINFO_DESCRIPTION "    <p>\n      ${metainfo_text}\n    </p>")
+string(TIMESTAMP TAVO_RELEASE_DATE "%Y-%m-%d" UTC)
+configure_file(packaging/metainfo.xml.in ${package_dir}/${TAVO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${package_dir}/${TAVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
 # The manual pages, compressed without a time stamp as Debian wants them;
 # configure_file makes an edited page compress again.

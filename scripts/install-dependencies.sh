@@ -4,21 +4,24 @@
 # cross compilers, Wine (32-bit Wine needs the i386 architecture), what the
 # target's sources need to be fetched and prepared, clang with libFuzzer for
 # the fuzz targets, clang-tidy for the lint stage, and what making and
-# checking the Debian package needs (dpkg-shlibdeps, file, lintian). With
-# --bench, what bench/run's peers and plot need (./test needs none of it).
+# checking the Debian package needs (dpkg-shlibdeps, file, lintian), and
+# what makes and reads the Windows installers (wixl, msitools). The checks
+# of the manual pages and the desktop metadata need mandoc,
+# desktop-file-utils and appstream. With --bench, what bench/run's peers and
+# plot need (./test needs none of it).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format git python3
   libjsoncpp-dev libre2-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-noto-cjk xvfb xauth libxml2-utils man-db groff-base
-  openbox wmctrl xdotool x11-utils
+  openbox wmctrl xdotool x11-utils mandoc desktop-file-utils appstream
 )
 
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 dpkg-dev tcl unicode-data locales file lintian
+    wine wine64 wine32:i386 dpkg-dev tcl unicode-data locales file lintian wixl msitools
     clang-14 libclang-rt-14-dev clang-tidy
   )
 fi

@@ -26,7 +26,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for file in /usr/bin/tavoRelixCli /usr/bin/tavoRelixTester \
   /usr/lib/tavoRelixTester/libtavoRelix.so \
   /etc/tavoRelixTester/tavoRelixTester.json /etc/tavoRelixTester/tavoRelixSimulator.json \
-  /usr/share/applications/tavoRelixTester.desktop \
+  /usr/share/applications/io.github.tavorelix.tavoRelixTester.desktop \
+  /usr/share/metainfo/io.github.tavorelix.tavoRelixTester.metainfo.xml \
   /usr/share/icons/hicolor/48x48/apps/tavoRelixTester.png \
   /usr/share/doc/tavorelixtester/copyright /usr/share/doc/tavorelixtester/changelog.gz \
   /usr/share/doc/tavorelixtester/README.md /usr/share/doc/tavorelixtester/CONTRIBUTING.md \

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders each manual page with groff's warnings all on and with man -l, as
-# a reader's man would; any warning, or a page without its sections, fails.
+# a reader's man would, and checks it with mandoc -Tlint, which knows the
+# man macros' rules of style as well; any warning, or a page without its
+# sections, fails.
 # Usage: check-man-pages.sh PAGE...
 set -euo pipefail
 fail=0
@@ -12,6 +14,16 @@ for page in "$@"; do
   if [ -n "$warnings" ]; then
     echo "FAIL: groff warns of $name:" >&2
     echo "$warnings" >&2
+    fail=1
+  fi
+  if command -v mandoc >/dev/null; then
+    lint=$(mandoc -Tlint "$page" 2>&1) && [ -z "$lint" ] || {
+      echo "FAIL: mandoc -Tlint finds in $name:" >&2
+      echo "$lint" >&2
+      fail=1
+    }
+  else
+    echo "FAIL: mandoc is missing (scripts/install-dependencies.sh installs it)" >&2
     fail=1
   fi
   rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$warned") || {
