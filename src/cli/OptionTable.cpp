@@ -138,6 +138,7 @@ constexpr OptionRow kOptions[] = {
     {.name = "--profile",
      .takes = OptionValue::One,
      .shape = "NAME",
+     .completes = ValueCompletion::Profile,
      .help = "fill the fields from the settings' profile NAME, after\n"
              "the settings and before --set (default:\n"
              "TAVORELIX_PROFILE)",

@@ -51,6 +51,7 @@ enum class ValueCompletion {
     File,           // a file's path
     Field,          // FIELD=TEXT
     FieldThenFile,  // FIELD=PATH
+    Profile,        // a profile's name, as --list-profiles gives them
 };
 
 struct OptionSummary {

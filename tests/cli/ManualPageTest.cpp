@@ -166,6 +166,7 @@ TEST(Completion, ListsEachOptionOfTheTableWithWhatItsValueIs) {
         {ValueCompletion::File, "file_options"},
         {ValueCompletion::Field, "field_options"},
         {ValueCompletion::FieldThenFile, "field_file_options"},
+        {ValueCompletion::Profile, "profile_options"},
     };
     for (const auto& option : tavo::cli::RunnerOptions()) {
         SCOPED_TRACE(option.name);

@@ -35,6 +35,10 @@ COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 expect "options" "--library --list-profiles" --li
 expect "--version first" "--version" --vers
 expect "--version after a command" "--version" getVersion --vers
+# The runner lists the profiles: here a stand-in of it.
+tavoRelixCli() { [ "$1" = --list-profiles ] && printf 'merchant-b\nterminal-2\n'; }
+expect "profile names" "merchant-b" --profile m
+expect "profile names right after =" "merchant-b terminal-2" --profile =
 expect "every option from its table" "--scenario --set --set-file --show-secrets" --s
 expect "command captions" "merchantScanPay merchantScanPaySyncA" merchantScan
 expect "commands after options" "revoke revokeA revokeSyncA" --clock 1505721600.045 rev

@@ -64,6 +64,8 @@ std::string Words() {
         << "_tavoRelixCli_field_options=" << Quoted(byCompletion[ValueCompletion::Field]) << "\n"
         << "_tavoRelixCli_field_file_options="
         << Quoted(byCompletion[ValueCompletion::FieldThenFile]) << "\n"
+        << "_tavoRelixCli_profile_options=" << Quoted(byCompletion[ValueCompletion::Profile])
+        << "\n"
         << "_tavoRelixCli_commands=" << Quoted(commands) << "\n"
         << "_tavoRelixCli_fields=" << Quoted(fields) << "\n"
         << "declare -gA _tavoRelixCli_option_words=(" << optionWords << " )\n";
