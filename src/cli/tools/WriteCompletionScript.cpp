@@ -9,14 +9,15 @@
 
 #include "FormControls.h"
 #include "Options.h"
+#include "Quoting.h"
 #include "TesterCommands.h"
 
 namespace {
 
 using tavo::cli::ValueCompletion;
 
-// Words for a bash single-quoted string; none of the tables' words holds a quote.
-std::string Quoted(const std::string& words) { return "'" + words + "'"; }
+// Words as one bash word, a quote inside them escaped.
+std::string Quoted(const std::string& words) { return tavo::support::QuoteForShell(words); }
 
 void Append(std::string& list, std::string_view word) {
     if (!list.empty()) list += ' ';
