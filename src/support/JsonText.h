@@ -22,7 +22,8 @@ enum class JsonByteOrderMark { Skipped, Refused };
 
 // What a document may hold. The defaults are strict JSON as JsonCpp's strict
 // mode reads it; a reader that must take what it took before says where it
-// differs.
+// differs. JsonCpp refuses a comment only where a value may start: one where
+// an object's member name or comma may stand passes whatever the rules say.
 struct JsonRules {
     JsonComments comments = JsonComments::Refused;
     JsonTrailingCommas trailingCommas = JsonTrailingCommas::Refused;
