@@ -61,7 +61,7 @@ IncomingRequest IncomingRequest::FromNarrow(const char* text, std::size_t maxLen
     if (!bytes.empty() && text::NarrowToWide(bytes).empty()) {
         throw Refusal(ResultCode::BadEncoding, "invalid byte sequence");
     }
-    return FromCp936(std::move(bytes));
+    return FromCp936(bytes);
 }
 
 IncomingRequest IncomingRequest::FromWide(const char16_t* text, std::size_t maxLength) {
@@ -77,10 +77,10 @@ IncomingRequest IncomingRequest::FromWide(const char16_t* text, std::size_t maxL
         throw Refusal(ResultCode::BadEncoding,
                       "a character has no code page 936 form, or a surrogate is unpaired");
     }
-    return FromCp936(std::move(bytes));
+    return FromCp936(bytes);
 }
 
-IncomingRequest IncomingRequest::FromCp936(std::string bytes) {
+IncomingRequest IncomingRequest::FromCp936(const std::string& bytes) {
     // Any value may be the document, so that a lone string is told apart
     // from broken JSON; duplicate keys stay refused, as they are ambiguous.
     support::JsonRules rules = support::kStrictJson;
