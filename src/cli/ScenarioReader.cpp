@@ -42,9 +42,9 @@ class ScenarioReader {
 };
 
 void ScenarioReader::fail(std::ptrdiff_t offset, const std::string& what) const {
-    const int line = support::LineOfOffset(
+    const std::size_t line = support::LineOfOffset(
         m_text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset)));
-    throw UsageError(support::FileLineMessage(m_file, static_cast<std::size_t>(line), what));
+    throw UsageError(support::FileLineMessage(m_file, line, what));
 }
 
 void ScenarioReader::checkMembers(const Json::Value& object, const char* what,

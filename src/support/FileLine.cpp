@@ -7,9 +7,9 @@
 
 namespace tavo::support {
 
-int LineOfOffset(std::string_view text, std::size_t offset) {
+std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
     const std::string_view before = text.substr(0, std::min(offset, text.size()));
-    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 std::string FileLinePrefix(const std::filesystem::path& file, std::size_t line) {

@@ -11,7 +11,7 @@ namespace tavo::support {
 
 // The line, from 1, of the byte at offset: the line feeds before it, plus
 // one. An offset past the end counts the whole text.
-int LineOfOffset(std::string_view text, std::size_t offset);
+std::size_t LineOfOffset(std::string_view text, std::size_t offset);
 
 // "FILE:LINE: ", the file as UTF-8, for a message to follow.
 std::string FileLinePrefix(const std::filesystem::path& file, std::size_t line);

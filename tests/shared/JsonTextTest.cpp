@@ -73,10 +73,9 @@ TEST(JsonReading, TheOffsetGivesTheLineOfAFileLineMessage) {
     const std::string text = "{\n  \"a\": 1,\n  \"b\": [1, 2,\n}\n";
     const JsonReading reading = ReadJson(text, kStrictJson);
     ASSERT_FALSE(reading.value);
-    EXPECT_EQ(FileLineMessage("x.json",
-                              static_cast<std::size_t>(LineOfOffset(text, reading.error.offset)),
-                              reading.error.message),
-              "x.json:4: Syntax error: value, object or array expected.");
+    EXPECT_EQ(
+        FileLineMessage("x.json", LineOfOffset(text, reading.error.offset), reading.error.message),
+        "x.json:4: Syntax error: value, object or array expected.");
 }
 
 // JsonCpp's quirk, in its strict mode too: a comment where an object's

@@ -107,7 +107,7 @@ TEST(FileLine, CountsTheLineFeedsBeforeTheOffset) {
         const char* name;
         std::string text;
         std::size_t offset;
-        int line;
+        std::size_t line;
     };
     const Case cases[] = {
         {"the first byte", "ab\ncd", 0, 1},
