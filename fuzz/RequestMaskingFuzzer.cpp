@@ -1,8 +1,6 @@
 // Masking a request: whatever the field texts, the masked request keeps the
 // real one's length and layout, every member but the device key and the
 // payment code reads back unchanged, and those two read back as stars only.
-#include <json/reader.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +9,7 @@
 #include "FakePaymentLibrary.h"
 #include "FieldTextsInput.h"
 #include "FormInitialisation.h"
+#include "JsonText.h"
 #include "MemoryForm.h"
 #include "SecretMasker.h"
 #include "TesterCommands.h"
@@ -25,12 +24,9 @@ constexpr int kFields[] = {form::id::kDevKey,     form::id::kPaymentCode, form::
                            form::id::kAttachment, form::id::kOperId,      form::id::kPaymentAmount};
 
 Json::Value Parse(const std::string& text) {
-    Json::Value document;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!Json::Reader().parse(text, document)) std::abort();
-#pragma GCC diagnostic pop
-    return document;
+    support::JsonReading reading = support::ReadJson(text, support::kStrictJson);
+    if (!reading.value) std::abort();
+    return *std::move(reading.value);
 }
 
 bool AllStars(const std::string& text) { return text.find_first_not_of('*') == std::string::npos; }

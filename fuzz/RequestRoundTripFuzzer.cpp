@@ -2,8 +2,6 @@
 // styled form, read back byte by byte, must give every member exactly the
 // field's code page 936 text, whatever bytes it holds (a 0x5C trail byte,
 // quotes, control characters, line breaks).
-#include <json/reader.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "FakePaymentLibrary.h"
 #include "FieldTextsInput.h"
 #include "FormInitialisation.h"
+#include "JsonText.h"
 #include "MemoryForm.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
@@ -48,11 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request::FixedClock clock({1505721600, 45});
     operations::TesterCommands(form, library, clock).merchantScanPaySyncA();
 
-    Json::Value document;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!Json::Reader().parse(library.lastCall().narrowRequest, document)) std::abort();
-#pragma GCC diagnostic pop
+    const support::JsonReading reading =
+        support::ReadJson(library.lastCall().narrowRequest, support::kStrictJson);
+    if (!reading.value) std::abort();
+    const Json::Value& document = *reading.value;
     for (const auto& [controlId, key] : kFields) {
         if (document[key].asString() != text::WideToNarrow(form.GetDlgItemText(controlId)))
             std::abort();

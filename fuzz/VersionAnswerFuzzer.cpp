@@ -1,8 +1,6 @@
 // A version answer of any bytes, from the narrow entry and (as UTF-16) from
 // the wide one, on its way to the output box: the box shows the failure
 // text exactly when the answer is no document, and is never empty.
-#include <json/reader.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,22 +12,15 @@
 #include "MemoryForm.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
+#include "VersionDocument.h"
 
 namespace {
 
 using namespace tavo;
 
 bool Readable(const std::string& text) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::Reader reader;
-#pragma GCC diagnostic pop
     Json::Value value;
-    try {
-        return reader.parse(text, value);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return operations::ParseLenientlyAsCallersDo(text, value);
 }
 
 void CheckBox(const form::MemoryForm& form, const std::string& answer) {

@@ -4,13 +4,12 @@
 // such a character back. A UTF-16 request is therefore narrowed first.
 #include "IncomingRequest.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstring>
-#include <memory>
 #include <sstream>
 
+#include "JsonText.h"
 #include "Refusal.h"
 #include "ResultCodes.h"
 #include "TextConversion.h"
@@ -62,7 +61,7 @@ IncomingRequest IncomingRequest::FromNarrow(const char* text, std::size_t maxLen
     if (!bytes.empty() && text::NarrowToWide(bytes).empty()) {
         throw Refusal(ResultCode::BadEncoding, "invalid byte sequence");
     }
-    return FromCp936(std::move(bytes));
+    return FromCp936(bytes);
 }
 
 IncomingRequest IncomingRequest::FromWide(const char16_t* text, std::size_t maxLength) {
@@ -78,26 +77,21 @@ IncomingRequest IncomingRequest::FromWide(const char16_t* text, std::size_t maxL
         throw Refusal(ResultCode::BadEncoding,
                       "a character has no code page 936 form, or a surrogate is unpaired");
     }
-    return FromCp936(std::move(bytes));
+    return FromCp936(bytes);
 }
 
-IncomingRequest IncomingRequest::FromCp936(std::string bytes) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
+IncomingRequest IncomingRequest::FromCp936(const std::string& bytes) {
     // Any value may be the document, so that a lone string is told apart
     // from broken JSON; duplicate keys stay refused, as they are ambiguous.
-    builder.settings_["strictRoot"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors);
-    } catch (const std::exception& error) {
-        // The reader throws when the nesting passes its stack limit.
-        errors = error.what();
-    }
-    if (!parsed) throw Refusal(ResultCode::NotJson, FirstLine(Readable(errors)));
+    support::JsonRules rules = support::kStrictJson;
+    rules.root = support::JsonRoot::AnyValue;
+    support::JsonReading reading = support::ReadJson(bytes, rules);
+    // The reader gives up when the nesting passes its stack limit.
+    const std::string errors = reading.error.failure == support::JsonFailure::GaveUp
+                                   ? reading.error.message
+                                   : reading.error.report;
+    if (!reading.value) throw Refusal(ResultCode::NotJson, FirstLine(Readable(errors)));
+    const Json::Value root = *std::move(reading.value);
     if (!root.isObject()) throw Refusal(ResultCode::NotObject, "");
 
     IncomingRequest request;

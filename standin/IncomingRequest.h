@@ -24,7 +24,7 @@ class IncomingRequest {
                                                 std::size_t maxBytes = 64) const;
 
   private:
-    static IncomingRequest FromCp936(std::string bytes);
+    static IncomingRequest FromCp936(const std::string& bytes);
 
     // By member name; nothing when the member is not a string.
     std::map<std::string, std::optional<std::string>, std::less<>> m_members;

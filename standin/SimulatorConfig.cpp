@@ -1,11 +1,7 @@
 // Reading and checking the simulator configuration.
 #include "SimulatorConfig.h"
 
-#include <json/reader.h>
 #include <json/value.h>
-
-#include <fstream>
-#include <sstream>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,7 +10,9 @@
 #endif
 
 #include "Environment.h"
+#include "JsonText.h"
 #include "SystemText.h"
+#include "WholeFile.h"
 
 namespace tavo::simulator {
 
@@ -154,25 +152,23 @@ ResultCode SimulatorConfig::check(const Identity& identity) const {
 
 std::optional<SimulatorConfig> LoadSimulatorConfig(const std::filesystem::path& path,
                                                    std::string& problem) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const support::FileContents contents = support::ReadWholeFile(path);
+    if (!contents) {
         problem = "cannot read the simulator configuration " + text::PathToUtf8(path);
         return std::nullopt;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    Json::Value root;
-    std::string errors;
-    std::istringstream stream(contents.str());
-    if (!Json::parseFromStream(builder, stream, &root, &errors)) {
+    const support::JsonReading reading = support::ReadJson(*contents.bytes, support::kStrictJson);
+    if (!reading.value) {
+        const std::string errors = reading.error.failure == support::JsonFailure::GaveUp
+                                       ? reading.error.message
+                                       : reading.error.report;
         problem = "the simulator configuration " + text::PathToUtf8(path) +
                   " is not valid JSON: " + errors;
         while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
             problem.pop_back();
         return std::nullopt;
     }
+    const Json::Value& root = *reading.value;
     try {
         return ReadConfig(root);
     } catch (const ConfigError& error) {

@@ -12,6 +12,7 @@
 #include "ExitStatus.h"
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
+#include "SystemText.h"
 #include "TranscriptDiff.h"
 
 namespace tavo::cli {
@@ -89,9 +90,8 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
         target = std::make_unique<HostedTarget>(*hosted);
     }
     if (!loadFailure.empty()) {
-        const std::u8string path = facts.path.u8string();
-        err << kProgram << ": cannot load the payment library "
-            << std::string(path.begin(), path.end()) << ": " << loadFailure << "\n";
+        err << kProgram << ": cannot load the payment library " << text::PathToUtf8(facts.path)
+            << ": " << loadFailure << "\n";
         WriteReports(facts, loadFailure, {}, report, junit, out);
         return kExitLibraryNotLoaded;
     }
@@ -139,8 +139,7 @@ int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& e
         std::string error;
         auto lines = conformance::ReadTranscriptLines(*files[i], error);
         if (!lines) {
-            const std::u8string name = files[i]->u8string();
-            err << kProgram << ": " << std::string(name.begin(), name.end())
+            err << kProgram << ": " << text::PathToUtf8(*files[i])
                 << (std::isdigit(static_cast<unsigned char>(error.front())) ? ":" : ": ") << error
                 << "\n";
             return kExitUsage;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include "FieldReference.h"
 #include "FormWords.h"
 #include "OptionTable.h"
 #include "OptionValues.h"
+#include "WholeFile.h"
 
 namespace tavo::cli {
 
@@ -42,37 +42,6 @@ std::u16string DecodeUtf8Argument(std::string_view option, std::string_view fiel
     return *std::move(text);
 }
 
-// The file's bytes, or nothing when it cannot be read. A regular file is read
-// in one call into a buffer of its size and one byte more, the byte that
-// shows its end; a pipe, a FIFO or a file that grows meanwhile goes on in
-// doubling steps. Nothing read from anything but an empty regular file counts
-// as unreadable, as for a folder or an empty pipe.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file{path, std::ios::binary};
-    if (!file) return std::nullopt;
-    std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(path, error);
-    const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
-    constexpr std::size_t kFirstStep = 64 * 1024;
-    std::string contents;
-    // Room made without being filled first: the read writes it.
-    const auto makeRoom = [&contents](std::size_t size) {
-        contents.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
-    };
-    makeRoom(error ? kFirstStep : std::max<std::size_t>(size + 1, kFirstStep));
-    std::size_t length = 0;
-    for (;;) {
-        file.read(contents.data() + length, static_cast<std::streamsize>(contents.size() - length));
-        length += static_cast<std::size_t>(file.gcount());
-        if (file.bad()) return std::nullopt;
-        if (file.eof()) break;
-        makeRoom(contents.size() * 2);
-    }
-    contents.resize(length);
-    if (length == 0 && !(regular && !error && size == 0)) return std::nullopt;
-    return contents;
-}
-
 }  // namespace
 
 FieldText ParseFieldText(std::string_view option, std::string_view value) {
@@ -90,12 +59,12 @@ FieldText ParseFieldText(std::string_view option, std::string_view value) {
     const std::string_view rest = value.substr(equals + 1);
     if (option == "--set") return {*id, DecodeUtf8Argument(option, field, rest)};
 
-    const std::optional<std::string> contents = ReadWholeFile(std::filesystem::path(rest));
+    const support::FileContents contents = support::ReadWholeFile(std::filesystem::path(rest));
     if (!contents) {
         throw UsageError(std::string(option) + " " + std::string(field) + ": cannot read \"" +
                          std::string(rest) + "\"");
     }
-    return {*id, DecodeUtf8Argument(option, field, *contents)};
+    return {*id, DecodeUtf8Argument(option, field, *contents.bytes)};
 }
 
 request::ClockReading ParseClock(std::string_view value) {

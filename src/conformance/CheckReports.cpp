@@ -1,21 +1,17 @@
 // The library check's three reports: the table, JSON and JUnit XML.
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <cstdio>
 #include <map>
 
 #include "JUnitReport.h"
+#include "JsonText.h"
 #include "LibraryCheck.h"
+#include "SystemText.h"
 
 namespace tavo::conformance {
 
 namespace {
-
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::string Milliseconds(std::chrono::microseconds micros) {
     char text[32];
@@ -53,7 +49,7 @@ std::string Summary(const std::vector<CheckRow>& rows) {
 
 std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFailure,
                             const std::vector<CheckRow>& rows) {
-    std::string table = "library: " + Utf8(facts.path) + "\n";
+    std::string table = "library: " + text::PathToUtf8(facts.path) + "\n";
     table += "size: " + (facts.size ? std::to_string(*facts.size) + " bytes" : "unknown") + "\n";
     table += "SHA-256: " + facts.sha256.value_or("unknown") + "\n";
     table += "modified: " + facts.modified.value_or("unknown") + "\n";
@@ -102,7 +98,7 @@ std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFai
     };
     Json::Value document(Json::objectValue);
     Json::Value& library = document["library"] = Json::Value(Json::objectValue);
-    library["path"] = Utf8(facts.path);
+    library["path"] = text::PathToUtf8(facts.path);
     library["size"] = facts.size ? Json::Value(static_cast<Json::UInt64>(*facts.size))
                                  : Json::Value(Json::nullValue);
     library["sha256"] = optionalText(facts.sha256);
@@ -123,15 +119,12 @@ std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFai
         check["micros"] = static_cast<Json::Int64>(row.micros.count());
         checks.append(std::move(check));
     }
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "  ";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, document) + "\n";
+    return support::IndentedJson(document) + "\n";
 }
 
 std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,
                             const std::vector<CheckRow>& rows) {
-    report::TestSuite suite{"library check: " + Utf8(facts.path), {}};
+    report::TestSuite suite{"library check: " + text::PathToUtf8(facts.path), {}};
     if (!loadFailure.empty()) {
         report::TestCase testCase{"load",
                                   suite.name,

@@ -1,12 +1,10 @@
 // Judging each entry's call: the probe's outcome and the answer read again.
 #include "LibraryCheck.h"
 
-#include <json/reader.h>
-
 #include <cstdio>
-#include <memory>
 #include <thread>
 
+#include "JsonText.h"
 #include "LibraryFaults.h"
 #include "PressWarnings.h"
 #include "TextConversion.h"
@@ -90,21 +88,17 @@ Judgement JudgeJson(paylib::Entry entry, const std::string& bytes) {
     Json::Value value;
     if (info.argument == paylib::Argument::None) {
         const std::string document = wide ? text::WideToNarrow(units) : bytes;
-        if (!operations::ParseVersionDocument(document, value, &errors)) {
+        if (!operations::ParseLenientlyAsCallersDo(document, value, &errors)) {
             return Fail("the version command cannot parse it: " + FirstLine(errors));
         }
         return {};
     }
     const std::string utf8 = text::Utf16ToUtf8(wide ? units : text::DecodeNarrowForDisplay(bytes));
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &value, &errors)) {
-            return Fail("not JSON: " + FirstLine(errors));
-        }
-    } catch (const std::exception& error) {
-        return Fail(std::string("not JSON: ") + error.what());
+    const support::JsonReading reading = support::ReadJson(utf8, support::kTolerantJson);
+    if (!reading.value) {
+        return Fail("not JSON: " + (reading.error.failure == support::JsonFailure::GaveUp
+                                        ? reading.error.message
+                                        : FirstLine(reading.error.report)));
     }
     return {};
 }

@@ -2,24 +2,20 @@
 // when it was last written.
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "LibraryCheck.h"
 #include "Sha256.h"
+#include "WholeFile.h"
 
 namespace tavo::conformance {
 
 namespace {
 
 std::optional<std::string> Digest(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    const support::FileContents contents = support::ReadWholeFile(path);
+    if (!contents) return std::nullopt;
     Sha256 digest;
-    char chunk[65536];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        digest.add(std::string_view(chunk, static_cast<std::size_t>(file.gcount())));
-    }
-    if (file.bad()) return std::nullopt;
+    digest.add(*contents.bytes);
     return digest.hexDigest();
 }
 

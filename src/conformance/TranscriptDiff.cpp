@@ -1,15 +1,12 @@
 // Comparing transcripts: the presses paired in order, values shown masked.
 #include "TranscriptDiff.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
-
 #include <algorithm>
-#include <fstream>
-#include <memory>
 #include <sstream>
 
+#include "JsonText.h"
 #include "TextConversion.h"
+#include "WholeFile.h"
 
 namespace tavo::conformance {
 
@@ -41,28 +38,6 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
     return bytes;
 }
 
-std::optional<Json::Value> ParseStrict(const std::string& utf8) {
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    try {
-        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &value, &errors))
-            return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string Compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
-}
-
 std::string Text(const Json::Value& line, const char* member) {
     const Json::Value& value = line[member];
     return value.isString() ? value.asString() : std::string();
@@ -87,7 +62,7 @@ Side RequestOf(const Json::Value& line) {
     side.bytes = DecodeBase64(line["request"].asString());
     if (side.bytes) {
         if (const auto text = RequestText(*side.bytes, Text(line, "requestEncoding"))) {
-            side.document = ParseStrict(*text);
+            side.document = support::ReadJson(*text, support::kTolerantJson).value;
         }
     }
     return side;
@@ -129,7 +104,7 @@ class Comparer {
     static constexpr std::size_t kB = 1;
 
     [[nodiscard]] std::string Shown(std::size_t side, const Json::Value& value) const {
-        return m_maskers[side].maskUtf8(Compact(value));
+        return m_maskers[side].maskUtf8(support::CompactJson(value));
     }
 
     [[nodiscard]] std::string ShownMember(std::size_t side, const std::string& name,
@@ -206,8 +181,8 @@ class Comparer {
 
     void answers(const std::string& a, const std::string& b) {
         if (a == b) return;
-        const auto documentA = ParseStrict(a);
-        const auto documentB = ParseStrict(b);
+        const auto documentA = support::ReadJson(a, support::kTolerantJson).value;
+        const auto documentB = support::ReadJson(b, support::kTolerantJson).value;
         if (documentA && documentB) {
             members("answer", "", "", &*documentA, &*documentB);
             return;
@@ -245,17 +220,18 @@ record::SecretTexts SecretsOf(const std::vector<Json::Value>& lines) {
 
 std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesystem::path& path,
                                                             std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const support::FileContents contents = support::ReadWholeFile(path);
+    if (!contents) {
         error = "cannot be read";
         return std::nullopt;
     }
     std::vector<Json::Value> lines;
+    std::istringstream file(*contents.bytes);
     std::string line;
     for (std::size_t number = 1; std::getline(file, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        auto value = ParseStrict(line);
+        auto value = support::ReadJson(line, support::kTolerantJson).value;
         if (!value || !value->isObject() || !(*value)["command"].isString()) {
             error =
                 std::to_string(number) + ": not a transcript line (a JSON object with a command)";

@@ -13,11 +13,12 @@
 namespace tavo::operations {
 
 // The classic reader with its default features: comments kept, any value as
-// the root, trailing text ignored. Its std::string overload is the one to
-// call: in JsonCpp 1.9.5 the pointer overload reads past a final carriage
-// return.
-bool ParseVersionDocument(const std::string& documentText, Json::Value& value,
-                          std::string* errors) {
+// the root, trailing text ignored, as the library's callers read an answer;
+// the strict reader of src/support would refuse answers they take. Its
+// std::string overload is the one to call: in JsonCpp 1.9.5 the pointer
+// overload reads past a final carriage return.
+bool ParseLenientlyAsCallersDo(const std::string& documentText, Json::Value& value,
+                               std::string* errors) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::Reader reader;
@@ -47,7 +48,7 @@ void TesterCommands::versionQuery(paylib::Entry entry) {
         documentText = answer.text;
     }
     Json::Value value;
-    m_form.SetDlgItemTextA(form::id::kOutput, ParseVersionDocument(documentText, value)
+    m_form.SetDlgItemTextA(form::id::kOutput, ParseLenientlyAsCallersDo(documentText, value)
                                                   ? request::ToStyledString(value)
                                                   : std::string(kParseFailedText));
 }

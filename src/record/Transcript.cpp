@@ -1,9 +1,10 @@
 // Writing transcript lines.
 #include "Transcript.h"
 
-#include <json/writer.h>
+#include <json/value.h>
 
 #include "Base64.h"
+#include "JsonText.h"
 #include "TextConversion.h"
 
 namespace tavo::record {
@@ -60,10 +61,7 @@ std::string TranscriptLine(const PressRecord& press, const std::optional<StepNam
         line["step"] = names->step;
     }
 
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, line) + "\n";
+    return support::CompactJson(line) + "\n";
 }
 
 TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {

@@ -3,69 +3,11 @@
 
 #include <cstdio>
 
+#include "Quoting.h"
+
 namespace tavo::report {
 
 namespace {
-
-// Decodes one UTF-8 character at at, or gives 0xFFFFFFFF for an invalid one
-// (then consuming one byte).
-char32_t NextCodePoint(const std::string& text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int length = lead < 0x80         ? 1
-                 : (lead >> 5) == 6  ? 2
-                 : (lead >> 4) == 14 ? 3
-                 : (lead >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
-        ++at;
-        return 0xFFFFFFFF;
-    }
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return 0xFFFFFFFF;
-        }
-        codePoint = codePoint << 6 | (next & 0x3F);
-    }
-    at += static_cast<std::size_t>(length);
-    return codePoint;
-}
-
-bool XmlAllows(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-enum class Context { Attribute, Content };
-
-std::string Escaped(const std::string& text, Context context = Context::Attribute) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        const char32_t c = NextCodePoint(text, at);
-        if (!XmlAllows(c)) {
-            out += "\xEF\xBF\xBD";
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '"' && context == Context::Attribute) {
-            out += "&quot;";
-        } else if (c == '\r' || (c < 0x20 && context == Context::Attribute)) {
-            // Kept as they are, where a parser would turn them into spaces or line feeds.
-            out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
-        } else {
-            out.append(text, start, at - start);
-        }
-    }
-    return out;
-}
 
 std::string Seconds(double seconds) {
     char text[32];
@@ -102,8 +44,9 @@ struct Counts {
 };
 
 void WriteCase(std::string& xml, const TestCase& testCase) {
-    xml += "    <testcase name=\"" + Escaped(testCase.name) + "\" classname=\"" +
-           Escaped(testCase.className) + "\" time=\"" + Seconds(testCase.seconds) + "\"";
+    xml += "    <testcase name=\"" + support::EscapeXmlAttribute(testCase.name) +
+           "\" classname=\"" + support::EscapeXmlAttribute(testCase.className) + "\" time=\"" +
+           Seconds(testCase.seconds) + "\"";
     const bool failed = testCase.outcome == CaseOutcome::Failed;
     const bool errored = testCase.outcome == CaseOutcome::Error;
     if (testCase.outcome == CaseOutcome::Passed && testCase.systemOut.empty()) {
@@ -116,13 +59,14 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
         const char* element = failed ? "failure" : "error";
         const CaseFailure failure =
             testCase.failure.value_or(CaseFailure{failed ? "failed" : "error", "", "expectation"});
-        xml += std::string("      <") + element + " message=\"" + Escaped(failure.message) +
-               "\" type=\"" + Escaped(failure.type) + "\">" +
-               Escaped(failure.details, Context::Content) + "</" + element + ">\n";
+        xml += std::string("      <") + element +
+               " message=\"" + support::EscapeXmlAttribute(failure.message) + "\" type=\"" +
+               support::EscapeXmlAttribute(failure.type) + "\">" +
+               support::EscapeXmlText(failure.details) + "</" + element + ">\n";
     }
     if (!testCase.systemOut.empty()) {
-        xml += "      <system-out>" + Escaped(testCase.systemOut, Context::Content) +
-               "</system-out>\n";
+        xml +=
+            "      <system-out>" + support::EscapeXmlText(testCase.systemOut) + "</system-out>\n";
     }
     xml += "    </testcase>\n";
 }
@@ -136,7 +80,8 @@ std::string WriteJUnitXml(const std::vector<TestSuite>& suites) {
         Counts counts;
         for (const TestCase& testCase : suite.cases) counts.add(testCase);
         total.add(counts);
-        body += "  <testsuite name=\"" + Escaped(suite.name) + "\"" + counts.attributes() + ">\n";
+        body += "  <testsuite name=\"" + support::EscapeXmlAttribute(suite.name) + "\"" +
+                counts.attributes() + ">\n";
         for (const TestCase& testCase : suite.cases) WriteCase(body, testCase);
         body += "  </testsuite>\n";
     }

@@ -1,12 +1,11 @@
 // Reading CSV data files.
 #include "DataFile.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "FieldReference.h"
+#include "FileLine.h"
 #include "SystemText.h"
 #include "UsageError.h"
+#include "WholeFile.h"
 
 namespace tavo::scenario {
 
@@ -46,7 +45,7 @@ class CsvParser {
     }
 
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
-        throw UsageError(text::PathToUtf8(m_file) + ":" + std::to_string(line) + ": " + what);
+        throw UsageError(support::FileLineMessage(m_file, line, what));
     }
 
   private:
@@ -100,12 +99,11 @@ class CsvParser {
 }  // namespace
 
 std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (!in || !(contents << in.rdbuf())) {
+    const support::FileContents contents = support::ReadWholeFile(file);
+    if (!contents || contents.bytes->empty()) {
         throw UsageError(text::PathToUtf8(file) + ": cannot read the data file, or it is empty");
     }
-    const std::string text = contents.str();
+    const std::string& text = *contents.bytes;
     CsvParser parser(file, text);
     const std::vector<Record> records = parser.records();
     if (records.empty()) parser.fail(1, "no header of field names");

@@ -1,14 +1,13 @@
 // Looking values up and checking them.
 #include "Expectation.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
 #include <re2/re2.h>
 
 #include <charconv>
-#include <memory>
 
 #include "FieldReference.h"
+#include "JsonText.h"
+#include "Quoting.h"
 #include "TesterForm.h"
 #include "TextConversion.h"
 
@@ -22,13 +21,6 @@ std::optional<Json::ArrayIndex> ParseIndex(std::string_view digits) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return index;
-}
-
-std::string Quoted(const std::string& text) {
-    const Json::Value value(text);
-    Json::StreamWriterBuilder builder;
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
 }
 
 }  // namespace
@@ -69,19 +61,23 @@ std::variant<ValuePath, std::string> ParseValuePath(const std::string& text) {
 }
 
 Answer::Answer(const std::string& utf8) : m_text(utf8) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &m_root, &errors)) {
-            while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
-                errors.pop_back();
-            m_error = "the answer is not JSON (" + errors + ")";
-        }
-    } catch (const std::exception&) {
+    // Read as answers have always been read, but comments are not kept.
+    constexpr support::JsonRules kAnswerJson{support::JsonComments::Skipped,
+                                             support::JsonTrailingCommas::Allowed,
+                                             support::JsonRoot::AnyValue,
+                                             support::JsonDuplicateKeys::LastOneKept,
+                                             support::JsonAfterValue::NothingButBlanks,
+                                             support::JsonByteOrderMark::Skipped};
+    support::JsonReading reading = support::ReadJson(utf8, kAnswerJson);
+    if (reading.value) {
+        m_root = *std::move(reading.value);
+    } else if (reading.error.failure == support::JsonFailure::GaveUp) {
         m_error = "the answer is not JSON (nested too deeply)";
+    } else {
+        std::string errors = reading.error.report;
+        while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
+            errors.pop_back();
+        m_error = "the answer is not JSON (" + errors + ")";
     }
     if (!m_error) {
         // Only a document, an object, has members to look up; it is what
@@ -97,7 +93,7 @@ Answer::Answer(const std::string& utf8) : m_text(utf8) {
 std::string FoundValue::shown() const {
     switch (kind) {
         case Kind::String:
-            return Quoted(text);
+            return support::QuoteJson(text);
         case Kind::Object:
             return "an object";
         case Kind::Array:
@@ -163,7 +159,7 @@ std::optional<std::string> Check(const Expectation& expectation, const Answer& a
                 found.value->text == expectation.text) {
                 return std::nullopt;
             }
-            return "expected " + Quoted(expectation.text) + ", " + held;
+            return "expected " + support::QuoteJson(expectation.text) + ", " + held;
         case Expectation::Kind::Matches:
             if (found.value &&
                 (found.value->kind == FoundValue::Kind::String ||

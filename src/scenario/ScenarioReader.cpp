@@ -1,17 +1,18 @@
 // Reading a scenario file: JSON with comments, checked member by member.
-#include <json/reader.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "FieldReference.h"
+#include "FileLine.h"
 #include "FormWords.h"
+#include "JsonText.h"
 #include "Scenario.h"
 #include "SystemText.h"
 #include "TesterCommands.h"
 #include "UsageError.h"
+#include "WholeFile.h"
 
 namespace tavo::scenario {
 
@@ -46,11 +47,9 @@ class ScenarioReader {
 };
 
 void ScenarioReader::fail(std::ptrdiff_t offset, const std::string& what) const {
-    int line = 1;
-    for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(m_text.size()); ++i) {
-        if (m_text[static_cast<std::size_t>(i)] == '\n') ++line;
-    }
-    throw UsageError(text::PathToUtf8(m_file) + ":" + std::to_string(line) + ": " + what);
+    const std::size_t line = support::LineOfOffset(
+        m_text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset)));
+    throw UsageError(support::FileLineMessage(m_file, line, what));
 }
 
 void ScenarioReader::checkMembers(const Json::Value& object, const char* what,
@@ -215,24 +214,21 @@ void ScenarioReader::checkNothingFollows(std::size_t from) const {
 }
 
 Scenario ScenarioReader::read() {
-    Json::Features features = Json::Features::strictMode();
-    features.allowComments_ = true;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::Reader reader(features);
-#pragma GCC diagnostic pop
-    Json::Value root;
-    bool parsed = false;
-    try {
-        parsed = reader.parse(m_text, root, false);
-    } catch (const std::exception&) {
-        fail(0, "nested too deeply");
+    // Strict JSON with comments, which a scenario is written with; a key
+    // given twice keeps its last value, and what follows the object is
+    // checked here, to allow comments after it too. A byte order mark is
+    // refused at line 1.
+    constexpr support::JsonRules kScenarioJson{
+        support::JsonComments::Skipped,   support::JsonTrailingCommas::Refused,
+        support::JsonRoot::ObjectOrArray, support::JsonDuplicateKeys::LastOneKept,
+        support::JsonAfterValue::Ignored, support::JsonByteOrderMark::Refused};
+    support::JsonReading reading = support::ReadJson(m_text, kScenarioJson);
+    if (!reading.value) {
+        if (reading.error.failure == support::JsonFailure::GaveUp) fail(0, "nested too deeply");
+        if (reading.error.report.empty()) fail(0, "not valid JSON");
+        fail(static_cast<std::ptrdiff_t>(reading.error.offset), reading.error.message);
     }
-    if (!parsed) {
-        const auto errors = reader.getStructuredErrors();
-        if (errors.empty()) fail(0, "not valid JSON");
-        fail(errors.front().offset_start, errors.front().message);
-    }
+    const Json::Value root = *std::move(reading.value);
     checkNothingFollows(static_cast<std::size_t>(root.getOffsetLimit()));
     object(root, "the scenario");
     checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps"});
@@ -264,15 +260,9 @@ Scenario ScenarioReader::read() {
 }  // namespace
 
 Scenario ReadScenario(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (!in || !(contents << in.rdbuf())) {
-        std::error_code error;
-        if (!in || std::filesystem::file_size(file, error) != 0) {
-            throw UsageError(text::PathToUtf8(file) + ": cannot read the scenario file");
-        }
-    }
-    return ScenarioReader(file, contents.str()).read();
+    support::FileContents contents = support::ReadWholeFile(file);
+    if (!contents) throw UsageError(text::PathToUtf8(file) + ": cannot read the scenario file");
+    return ScenarioReader(file, *std::move(contents.bytes)).read();
 }
 
 }  // namespace tavo::scenario

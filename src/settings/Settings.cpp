@@ -3,12 +3,15 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "FileLine.h"
 #include "FormControls.h"
+#include "JsonText.h"
+#include "SystemText.h"
+#include "WholeFile.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -30,18 +33,20 @@ constexpr const char* kProfilesKey = "profiles";
 // and stops well short of the depth at which the reader gives up by throwing.
 constexpr int kMaxDepth = 64;
 
-int LineOfOffset(const std::string& text, std::ptrdiff_t offset) {
-    int line = 1;
-    for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(text.size()); ++i) {
-        if (text[static_cast<std::size_t>(i)] == '\n') ++line;
-    }
-    return line;
-}
-
 std::string Where(const std::filesystem::path& path, const std::string& text,
                   std::ptrdiff_t offset) {
-    return path.string() + ":" + std::to_string(LineOfOffset(text, offset)) + ": ";
+    return support::FileLinePrefix(
+        path,
+        support::LineOfOffset(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset))));
 }
+
+// The settings file's JSON: strict, but with a name given twice told by the
+// settings themselves, and the text after the object by ParseSettingsObject,
+// each with its own words; a byte order mark is a syntax error at line 1.
+constexpr support::JsonRules kSettingsJson{
+    support::JsonComments::Refused,   support::JsonTrailingCommas::Refused,
+    support::JsonRoot::ObjectOrArray, support::JsonDuplicateKeys::LastOneKept,
+    support::JsonAfterValue::Ignored, support::JsonByteOrderMark::Refused};
 
 // What a pass over the raw text tells that the reader does not: where the
 // nesting first passes kMaxDepth, and the top-level members' names as
@@ -80,14 +85,10 @@ Structure ScanStructure(const std::string& text) {
 
 // A member name as written, quotes and escapes included, as the reader gives it.
 std::string DecodedName(const std::string& written) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::Reader reader(Json::Features::strictMode());
-#pragma GCC diagnostic pop
-    Json::Value name;
-    // strictMode wants an object or array at the root.
-    if (!reader.parse("[" + written + "]", name, false) || !name[0].isString()) return written;
-    return name[0].asString();
+    // An object or an array at the root: the name is read as an array's one element.
+    const support::JsonReading name = support::ReadJson("[" + written + "]", kSettingsJson);
+    if (!name.value || !(*name.value)[0].isString()) return written;
+    return (*name.value)[0].asString();
 }
 
 // A name given twice is told at its later place; the reader keeps the last value.
@@ -164,17 +165,15 @@ void ReadFile(const std::filesystem::path& path, Settings& settings,
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return;  // every file is optional
     if (std::filesystem::is_directory(path, error)) {
-        problems.push_back(path.string() + ": is a folder");
+        problems.push_back(text::PathToUtf8(path) + ": is a folder");
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        problems.push_back(path.string() + ": cannot be read");
+    const support::FileContents contents = support::ReadWholeFile(path);
+    if (!contents) {
+        problems.push_back(text::PathToUtf8(path) + ": cannot be read");
         return;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    ReadSettingsText(path, contents.str(), settings, problems);
+    ReadSettingsText(path, *contents.bytes, settings, problems);
 }
 
 }  // namespace
@@ -186,29 +185,23 @@ namespace {
 std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path,
                                                const std::string& text,
                                                std::vector<std::string>& problems) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    // The classic reader reports each error with its offset, from which the line is told.
-    Json::Reader reader(Json::Features::strictMode());
-#pragma GCC diagnostic pop
-    Json::Value root;
-    bool parsed = false;
-    try {
-        parsed = reader.parse(text, root, false);
-    } catch (const std::exception& failure) {
-        // The reader throws where it gives up (its own nesting limit, say).
-        problems.push_back(path.string() + ": not valid JSON (" + failure.what() + ")");
+    support::JsonReading reading = support::ReadJson(text, kSettingsJson);
+    if (!reading.value) {
+        const support::JsonError& error = reading.error;
+        // The reader gives up by throwing (its own nesting limit, say); else
+        // the first error is the one to fix, as later ones mostly follow from it.
+        if (error.failure == support::JsonFailure::GaveUp) {
+            problems.push_back(text::PathToUtf8(path) + ": not valid JSON (" + error.message + ")");
+        } else {
+            problems.push_back(error.report.empty()
+                                   ? text::PathToUtf8(path) + ": not valid JSON"
+                                   : Where(path, text, static_cast<std::ptrdiff_t>(error.offset)) +
+                                         error.message);
+        }
         return std::nullopt;
     }
-    if (!parsed) {
-        // The first error is the one to fix; later ones mostly follow from it.
-        const auto errors = reader.getStructuredErrors();
-        problems.push_back(errors.empty() ? path.string() + ": not valid JSON"
-                                          : Where(path, text, errors.front().offset_start) +
-                                                errors.front().message);
-        return std::nullopt;
-    }
-    // The classic reader stops after the first value; the rest must be blank.
+    Json::Value root = *std::move(reading.value);
+    // The reader stops after the first value; the rest must be blank.
     const auto rest =
         text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(root.getOffsetLimit()));
     if (rest != std::string::npos) {
@@ -217,7 +210,7 @@ std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path
         return std::nullopt;
     }
     if (!root.isObject()) {
-        problems.push_back(path.string() + ": the settings must be a JSON object");
+        problems.push_back(text::PathToUtf8(path) + ": the settings must be a JSON object");
         return std::nullopt;
     }
     return root;

@@ -1,11 +1,10 @@
 // The runner's test fixture.
 #include "RunnerFixture.h"
 
-#include <json/reader.h>
-
 #include <cstdlib>
 #include <sstream>
 
+#include "JsonText.h"
 #include "Runner.h"
 
 namespace tavo::test_support {
@@ -50,12 +49,9 @@ std::vector<Json::Value> TranscriptLines(const std::filesystem::path& path) {
     std::istringstream file(ReadFileBytes(path));
     std::string line;
     while (std::getline(file, line)) {
-        Json::Value value;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        EXPECT_TRUE(Json::Reader().parse(line, value)) << line;
-#pragma GCC diagnostic pop
-        lines.push_back(value);
+        const support::JsonReading reading = support::ReadJson(line, support::kStrictJson);
+        EXPECT_TRUE(reading.value) << line;
+        lines.push_back(reading.value.value_or(Json::Value()));
     }
     return lines;
 }

@@ -2,11 +2,10 @@
 // its host and inside the runner; each broken library of our own fails the
 // one check it breaks and nothing else; the reports say the same as the
 // table; a library that cannot be loaded exits 1.
-#include <json/reader.h>
-
 #include <fstream>
 #include <regex>
 
+#include "JsonText.h"
 #include "LibraryCheck.h"
 #include "RunnerFixture.h"
 #include "Sha256.h"
@@ -21,12 +20,10 @@ namespace tavo::test_support {
 namespace {
 
 Json::Value ReadJson(const std::filesystem::path& path) {
-    Json::Value value;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    EXPECT_TRUE(Json::Reader().parse(ReadFileBytes(path), value)) << tavo::text::PathToUtf8(path);
-#pragma GCC diagnostic pop
-    return value;
+    const support::JsonReading reading =
+        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
+    EXPECT_TRUE(reading.value) << tavo::text::PathToUtf8(path);
+    return reading.value.value_or(Json::Value());
 }
 
 std::vector<std::string> FailedChecks(const Json::Value& report) {

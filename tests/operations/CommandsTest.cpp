@@ -1,12 +1,12 @@
 // The thirteen request commands and the command table: what each reads, what
 // it sends to which entry, and how the answer reaches the output box.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FormControls.h"
 #include "FormInitialisation.h"
+#include "JsonText.h"
 #include "MemoryForm.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
@@ -204,11 +204,9 @@ TEST_F(Commands, EachCommandReadsItsFieldsAndSendsItsMembersToItsEntry) {
         ASSERT_EQ(m_library.calls().size(), callsBefore + 1);
         EXPECT_EQ(m_library.lastCall().entry, command->entry);
 
-        Json::Value document;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        ASSERT_TRUE(Json::Reader().parse(sentNarrow(), document));
-#pragma GCC diagnostic pop
+        const support::JsonReading reading = support::ReadJson(sentNarrow(), support::kStrictJson);
+        ASSERT_TRUE(reading.value) << reading.error.report;
+        const Json::Value& document = *reading.value;
         EXPECT_EQ(document.getMemberNames(), expected.members);
         for (const auto& name : document.getMemberNames())
             EXPECT_TRUE(document[name].isString()) << name;

@@ -1,9 +1,9 @@
 // The styled writer: the same layout as JsonCpp's StyledWriter wherever the
 // two agree on quoting, and byte-wise quoting where JsonCpp's does not.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <json/writer.h>
 
+#include "JsonText.h"
 #include "StyledWriter.h"
 
 namespace {
@@ -11,15 +11,15 @@ namespace {
 using tavo::request::QuoteBytes;
 using tavo::request::ToStyledString;
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 Json::Value Parse(const std::string& text) {
-    Json::Reader reader;
-    Json::Value value;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
+    const tavo::support::JsonReading reading =
+        tavo::support::ReadJson(text, tavo::support::kTolerantJson);
+    EXPECT_TRUE(reading.value) << text;
+    return reading.value.value_or(Json::Value());
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 std::string JsonCppStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }
 #pragma GCC diagnostic pop
 

@@ -2,7 +2,6 @@
 #include "SimulatorFixture.h"
 
 #include <fcntl.h>
-#include <json/reader.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+
+#include "JsonText.h"
 
 extern char** environ;
 
@@ -159,16 +160,10 @@ void SimulatorFixture::useInThisProcess() const {
 }
 
 Json::Value ParseBox(const std::string& utf8) {
-    Json::CharReaderBuilder builder;
-    Json::Value value;
-    std::string errors;
-    std::istringstream stream(utf8);
-    try {
-        if (!Json::parseFromStream(builder, stream, &value, &errors)) return Json::Value();
-    } catch (const std::exception&) {
-        return Json::Value();  // nested deeper than the reader goes
-    }
-    return value;
+    // As JsonCpp reads by default: what follows the value is not looked at.
+    support::JsonRules rules = support::kTolerantJson;
+    rules.afterValue = support::JsonAfterValue::Ignored;
+    return support::ReadJson(utf8, rules).value.value_or(Json::Value());
 }
 
 }  // namespace tavo::simulator_test

@@ -2,8 +2,6 @@
 // modally and the clean-up, as the program runs it.
 #include <gtest/gtest.h>
 
-#include <json/reader.h>
-
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "ControlIds.h"
 #include "CtavoRelixTesterApp.h"
+#include "JsonText.h"
 #include "QtDialogWindow.h"
 #include "ShellSupport.h"
 #include "TestFiles.h"
@@ -92,11 +91,9 @@ TEST(AppStartup, TheTranscriptSettingRecordsEveryPressAsTheRunnerDoes) {
     std::istringstream lines(written);
     std::vector<std::string> commands;
     for (std::string line; std::getline(lines, line);) {
-        Json::Value value;
-        std::istringstream lineStream(line);
-        std::string errors;
-        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), lineStream, &value, &errors))
-            << line;
+        const support::JsonReading reading = support::ReadJson(line, support::kStrictJson);
+        ASSERT_TRUE(reading.value) << line;
+        const Json::Value& value = *reading.value;
         commands.push_back(value["command"].asString());
         EXPECT_EQ(value["called"], true);
         EXPECT_EQ(value["answer"].asString().empty(), false);

@@ -11,26 +11,15 @@
 #include "FormControls.h"
 #include "OptionTable.h"
 #include "Options.h"
+#include "Quoting.h"
 #include "TesterCommands.h"
 
 namespace {
 
 using tavo::cli::ValueCompletion;
 
-// The text as one bash word in single quotes. Nothing is special inside them
-// but the quote itself, which cannot be escaped there: each one ends the
-// quoted part, stands escaped on its own and starts a new part ('it'\''s').
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
+// Words as one bash word, a quote inside them escaped.
+std::string Quoted(std::string_view words) { return tavo::support::QuoteForShell(words); }
 
 void Append(std::string& list, std::string_view word) {
     if (!list.empty()) list += ' ';

@@ -12,6 +12,7 @@
 
 #include "QtWindowSystem.h"
 #include "Resources.h"
+#include "SystemText.h"
 #include "WinApp.h"
 
 namespace {
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     // Without a display Qt would abort with a longer story; one line says it.
     if (!HasDisplay()) {
         const std::string program =
-            argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+            argc > 0 ? tavo::text::PathToUtf8(std::filesystem::path(argv[0]).filename())
+                     : "program";
         std::fprintf(
             stderr,
             "%s: no display to show the window on (DISPLAY is not set); run it under a virtual "

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "HostProcess.h"
+#include "SystemText.h"
 
 namespace tavo::paylib {
 
@@ -130,7 +131,8 @@ class PosixHostProcess final : public HostProcess {
 std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& program,
                                               std::string& reason) {
     if (access(program.c_str(), X_OK) != 0) {
-        reason = "the host program " + program.string() + " cannot be run: " + std::strerror(errno);
+        reason = "the host program " + text::PathToUtf8(program) +
+                 " cannot be run: " + std::strerror(errno);
         return nullptr;
     }
     int sockets[2];

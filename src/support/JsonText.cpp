@@ -1,0 +1,126 @@
+// JsonCpp's reader and writers, configured once.
+#include "JsonText.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+namespace tavo::support {
+
+namespace {
+
+Json::CharReaderBuilder BuilderFor(const JsonRules& rules) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["allowComments"] = rules.comments != JsonComments::Refused;
+    builder["collectComments"] = rules.comments == JsonComments::KeptOnValues;
+    builder["allowTrailingCommas"] = rules.trailingCommas == JsonTrailingCommas::Allowed;
+    builder["strictRoot"] = rules.root == JsonRoot::ObjectOrArray;
+    builder["rejectDupKeys"] = rules.duplicateKeys == JsonDuplicateKeys::Refused;
+    builder["failIfExtra"] = rules.afterValue == JsonAfterValue::NothingButBlanks;
+    builder["skipBom"] = rules.byteOrderMark == JsonByteOrderMark::Skipped;
+    return builder;
+}
+
+long NumberAt(std::string_view text, std::size_t& at) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number);
+    at = static_cast<std::size_t>(end - text.data());
+    return error == std::errc() ? number : 0;
+}
+
+// The byte that JsonCpp's line and column name. It counts a carriage return,
+// a line feed and the pair as one line break each, and columns in bytes from
+// 1; the walk back follows the same rules.
+std::size_t OffsetOf(std::string_view text, long line, long column) {
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    for (long current = 1; current < line && at < text.size();) {
+        const char c = text[at++];
+        if (c == '\r' && at < text.size() && text[at] == '\n') ++at;
+        if (c != '\r' && c != '\n') continue;
+        lineStart = at;
+        ++current;
+    }
+    const long offset = static_cast<long>(lineStart) + column - 1;
+    return std::min(text.size(), static_cast<std::size_t>(std::max(0L, offset)));
+}
+
+// The first error of JsonCpp's report: "* Line L, Column C\n  MESSAGE\n",
+// then perhaps "See Line L, Column C for detail.\n", then the next error.
+// The message ends at the line break that one of those, or the end, follows.
+JsonError FirstError(std::string_view text, std::string report) {
+    JsonError error;
+    constexpr std::string_view kHead = "* Line ";
+    if (report.compare(0, kHead.size(), kHead) != 0) {
+        error.message = report;
+        error.report = std::move(report);
+        return error;
+    }
+    std::size_t at = kHead.size();
+    const long line = NumberAt(report, at);
+    at = report.find("Column ", at);
+    long column = 1;
+    if (at != std::string::npos) {
+        at += 7;
+        column = NumberAt(report, at);
+    }
+    error.offset = OffsetOf(text, line, column);
+    std::size_t start = report.find('\n', at == std::string::npos ? 0 : at);
+    start = start == std::string::npos ? report.size() : start + 1;
+    if (report.compare(start, 2, "  ") == 0) start += 2;
+    std::size_t end = start;
+    for (;;) {
+        end = report.find('\n', end);
+        if (end == std::string::npos || end + 1 == report.size() ||
+            report.compare(end + 1, kHead.size(), kHead) == 0 ||
+            report.compare(end + 1, 9, "See Line ") == 0)
+            break;
+        ++end;
+    }
+    error.message = report.substr(start, end == std::string::npos ? end : end - start);
+    error.report = std::move(report);
+    return error;
+}
+
+std::string Written(const Json::Value& value, const char* indentation) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = indentation;
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+}  // namespace
+
+JsonReading ReadJson(std::string_view text, const JsonRules& rules) {
+    const std::unique_ptr<Json::CharReader> reader(BuilderFor(rules).newCharReader());
+    JsonReading reading;
+    Json::Value value;
+    std::string report;
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &value, &report)) {
+            reading.value = std::move(value);
+            return reading;
+        }
+    } catch (const std::exception& failure) {
+        reading.error = {JsonFailure::GaveUp, failure.what(), 0, {}};
+        return reading;
+    }
+    // A skipped byte order mark moves JsonCpp's start past it, and its lines
+    // and columns with it.
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    const bool marked =
+        rules.byteOrderMark == JsonByteOrderMark::Skipped && text.substr(0, 3) == kMark;
+    reading.error = FirstError(marked ? text.substr(3) : text, std::move(report));
+    if (marked) reading.error.offset += 3;
+    return reading;
+}
+
+std::string CompactJson(const Json::Value& value) { return Written(value, ""); }
+
+std::string IndentedJson(const Json::Value& value) { return Written(value, "  "); }
+
+}  // namespace tavo::support
