@@ -12,6 +12,7 @@
 #include "MemoryForm.h"
 #include "Options.h"
 #include "PressRecorder.h"
+#include "TesterCommands.h"
 #include "Transcript.h"
 
 namespace tavo::cli {

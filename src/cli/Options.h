@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Clock.h"
+#include "CommandInfo.h"
 #include "ConsoleStartup.h"
 #include "SecretMasker.h"
-#include "TesterCommands.h"
 #include "UsageError.h"
 
 namespace tavo::cli {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandInfo.h"
 #include "Expectation.h"
 #include "Options.h"
-#include "TesterCommands.h"
 
 namespace tavo::cli {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "CommandInfo.h"
 #include "FormControls.h"
 #include "Options.h"
-#include "TesterCommands.h"
 
 namespace {
 
