@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "DynamicPaymentLibrary.h"
+#include "HostedPaymentLibrary.h"
 #include "TextConversion.h"
 
 namespace tavo::startup {
@@ -137,6 +139,8 @@ LoadedPaymentLibrary::LoadedPaymentLibrary(const std::filesystem::path& path,
                                         choice.waiter});
     }
 }
+
+LoadedPaymentLibrary::~LoadedPaymentLibrary() = default;
 
 paylib::PaymentLibrary& LoadedPaymentLibrary::library() {
     if (m_hosted) return *m_hosted;
