@@ -3,18 +3,24 @@
 // the runner calls the same operations on the in-memory form.
 #pragma once
 
-#include "Clock.h"
 #include "CommandInfo.h"
-#include "PaymentLibrary.h"
-#include "TesterForm.h"
 
 namespace Json {
 class Value;
 }
 
-namespace tavo::request {
-class LongTexts;
+namespace tavo::form {
+class TesterForm;
 }
+
+namespace tavo::paylib {
+class PaymentLibrary;
+}
+
+namespace tavo::request {
+class Clock;
+class LongTexts;
+}  // namespace tavo::request
 
 namespace tavo::operations {
 

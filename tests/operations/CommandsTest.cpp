@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FormControls.h"

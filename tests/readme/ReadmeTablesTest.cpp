@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "DialogTemplates.h"
 #include "EntryPoints.h"

@@ -27,7 +27,8 @@ std::string LittleEndian(std::uint32_t value, std::size_t bytes) {
 
 // A DOS header pointing at peOffset, and from there the signature and the
 // machine field as given.
-std::string PeFile(std::uint32_t peOffset, const std::string& signature, std::string machine) {
+std::string PeFile(std::uint32_t peOffset, const std::string& signature,
+                   const std::string& machine) {
     std::string bytes(64, '\0');
     bytes[0] = 'M';
     bytes[1] = 'Z';
