@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FieldTextsInput.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FieldTextsInput.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FormInitialisation.h"

@@ -10,6 +10,7 @@
 
 #include "CannedAnswers.h"
 #include "FaultInjection.h"
+#include "PlatformSupport.h"
 #include "Simulator.h"
 #include "TextConversion.h"
 

@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include "EntryPoints.h"
 
 namespace tavo::simulator {
@@ -179,16 +175,6 @@ void CommitCrash(CrashDrill crash) {
             throw CrashDrillException();
     }
     std::abort();  // a drill that did not end the call is a fault of its own
-}
-
-void LetDrillExceptionOut() {
-#if defined(_WIN32)
-    if constexpr (!kDrillExceptionLeavesTheLibrary) {
-        constexpr DWORD kVisualCppException = 0xE06D7363;  // "msc"
-        RaiseException(kVisualCppException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    }
-#endif
-    throw;
 }
 
 void ApplyTextFaults(const FaultPlan& plan, std::string& narrow) {

@@ -56,11 +56,6 @@ struct CrashDrillException : std::runtime_error {
 // Commits the crash; returns only for CrashDrill::None.
 void CommitCrash(CrashDrill crash);
 
-// Lets the throw drill's exception out of the entry, where the caller sees it
-// as a C++ exception; where none can leave (kDrillExceptionLeavesTheLibrary),
-// ends the call with a Visual C++ exception's code.
-[[noreturn]] void LetDrillExceptionOut();
-
 void ApplyTextFaults(const FaultPlan& plan, std::u16string& wide);
 
 }  // namespace tavo::simulator

@@ -3,14 +3,9 @@
 
 #include <json/value.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "Environment.h"
 #include "JsonText.h"
+#include "PlatformSupport.h"
 #include "SystemText.h"
 #include "WholeFile.h"
 
@@ -194,28 +189,7 @@ std::filesystem::path ConfigPathFromEnvironment() {
     const std::filesystem::path installedFolder;
 #endif
     // The folder of this library, wherever the console loaded it from.
-#if defined(_WIN32)
-    HMODULE module = nullptr;
-    if (GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&ConfigPathFromEnvironment), &module)) {
-        std::wstring file(32768, L'\0');
-        const DWORD length =
-            GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()));
-        if (length > 0 && length < file.size()) {
-            file.resize(length);
-            return ConfigPathOfLibraryIn(std::filesystem::path(file).parent_path(),
-                                         installedFolder);
-        }
-    }
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ConfigPathFromEnvironment), &info) != 0 &&
-        info.dli_fname != nullptr) {
-        return ConfigPathOfLibraryIn(std::filesystem::absolute(info.dli_fname).parent_path(),
-                                     installedFolder);
-    }
-#endif
+    if (auto folder = ThisLibraryFolder()) return ConfigPathOfLibraryIn(*folder, installedFolder);
     return std::filesystem::path(kConfigFileName);
 }
 

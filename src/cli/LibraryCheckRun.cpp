@@ -9,7 +9,9 @@
 #include "AnswerProbe.h"
 #include "Clock.h"
 #include "Console.h"
+#include "DynamicPaymentLibrary.h"
 #include "ExitStatus.h"
+#include "HostedPaymentLibrary.h"
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
 #include "SystemText.h"
@@ -32,7 +34,7 @@ class InProcessTarget final : public conformance::ProbeTarget {
     paylib::RereadReply reread() override { return m_probe.reread(); }
 
   private:
-    conformance::AnswerProbe m_probe;
+    paylib::AnswerProbe m_probe;
 };
 
 // The library in its host: the host's probe looks at the answer there.

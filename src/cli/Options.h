@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Clock.h"
+#include "CommandInfo.h"
 #include "ConsoleStartup.h"
 #include "FailurePolicy.h"
 #include "FormPresets.h"
 #include "SecretMasker.h"
-#include "TesterCommands.h"
 #include "UsageError.h"
 
 namespace tavo::cli {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "HostedPaymentLibrary.h"
+#include "AnswerProbe.h"
 #include "PaymentLibrary.h"
 
 namespace tavo::conformance {

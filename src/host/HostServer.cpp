@@ -88,7 +88,7 @@ std::string Call(DynamicPaymentLibrary& library, const paylib::host::CallInPlace
 int Serve(HostChannel& channel) {
     const std::unique_ptr<LibraryLoader> loader = MakeSystemLoader();
     std::optional<DynamicPaymentLibrary> library;
-    std::optional<conformance::AnswerProbe> probe;
+    std::optional<AnswerProbe> probe;
     std::string buffer;
     for (;;) {
         // A call, the message that can be long, is read where it lies.

@@ -3,17 +3,24 @@
 // the runner calls the same operations on the in-memory form.
 #pragma once
 
-#include <span>
-#include <string_view>
-
-#include "Clock.h"
-#include "PaymentLibrary.h"
-#include "RequestDocument.h"
-#include "TesterForm.h"
+#include "CommandInfo.h"
 
 namespace Json {
 class Value;
 }
+
+namespace tavo::form {
+class TesterForm;
+}
+
+namespace tavo::paylib {
+class PaymentLibrary;
+}
+
+namespace tavo::request {
+class Clock;
+class LongTexts;
+}  // namespace tavo::request
 
 namespace tavo::operations {
 
@@ -54,18 +61,5 @@ class TesterCommands {
     paylib::PaymentLibrary& m_library;
     request::Clock& m_clock;
 };
-
-// One row per command button: the single list that the window, the runner
-// and the tests dispatch through.
-struct CommandInfo {
-    std::string_view caption;
-    int buttonId;
-    paylib::Entry entry;
-    void (TesterCommands::*run)();
-};
-
-std::span<const CommandInfo> CommandTable();
-const CommandInfo* FindCommandByCaption(std::string_view caption);
-const CommandInfo* FindCommandByButtonId(int buttonId);
 
 }  // namespace tavo::operations

@@ -1,11 +1,21 @@
 // Calls through the host: one message out, one back, with the host's end
 // turned into words when it dies or runs out of time.
 #include "HostedPaymentLibrary.h"
+#include "AnswerProbe.h"
+#include "HostProcess.h"
+#include "HostProtocol.h"
 #include "SystemText.h"
 
 #include <algorithm>
 
 namespace tavo::paylib {
+
+struct HostedPaymentLibrary::Outcome {
+    host::AnswerMessage answer;
+    std::optional<host::ProbedMessage> probed;
+    std::string fault;  // words; empty when the host answered
+    std::chrono::microseconds ran{0};
+};
 
 namespace {
 

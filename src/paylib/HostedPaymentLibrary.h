@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "HostProcess.h"
-#include "HostProtocol.h"
 #include "PaymentLibrary.h"
 
 namespace tavo::paylib {
+
+class HostProcess;
+struct ProbeReply;
+struct RereadReply;
 
 // Told while a call is under way, so that a window can keep painting and
 // show that it waits; all three run on the calling thread.
@@ -33,21 +35,6 @@ struct HostedOptions {
     CallWaiter* waiter = nullptr;  // not owned; may be null
 };
 
-// A probed call's outcome: the answer, where it lay and how long the call
-// took; fault holds the words when the call did not come back.
-struct ProbeReply {
-    host::ProbedMessage answer;
-    std::string fault;
-    std::chrono::microseconds ran{0};
-};
-
-// The last probed answer read again: its bytes (none when there was no
-// answer), or the words for what reading it did to the library.
-struct RereadReply {
-    std::optional<std::string> bytes;
-    std::string fault;
-};
-
 class HostedPaymentLibrary final : public PaymentLibrary {
   public:
     HostedPaymentLibrary(std::filesystem::path path, HostedOptions options);
@@ -61,18 +48,16 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     NarrowAnswer callNarrow(Entry entry, const char* request) override;
 
     // Calls an entry and has the host tell where its answer lies; the request
-    // is narrow bytes, or UTF-16LE for a UTF-16 entry.
+    // is narrow bytes, or UTF-16LE for a UTF-16 entry. The replies are those
+    // of AnswerProbe.h.
     ProbeReply probe(Entry entry, const std::optional<std::string>& request);
     // Has the host read the last probed answer again where it lies.
     RereadReply reread();
 
   private:
-    struct Outcome {
-        host::AnswerMessage answer;
-        std::optional<host::ProbedMessage> probed;
-        std::string fault;  // words; empty when the host answered
-        std::chrono::microseconds ran{0};
-    };
+    // What came back for one message; it holds the host's messages, which
+    // only this library's own source reads.
+    struct Outcome;
 
     void ensureStarted();
     void endHost();

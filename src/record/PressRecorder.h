@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandInfo.h"
 #include "RecordingLibrary.h"
 #include "SecretMasker.h"
-#include "TesterCommands.h"
 #include "TesterForm.h"
 
 namespace tavo::record {

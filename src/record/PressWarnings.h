@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandInfo.h"
 #include "RecordingLibrary.h"
-#include "TesterCommands.h"
 
 namespace tavo::record {
 

@@ -12,6 +12,7 @@
 #include "FormPresets.h"
 #include "MemoryForm.h"
 #include "PressRecorder.h"
+#include "TesterCommands.h"
 #include "Transcript.h"
 
 namespace tavo::scenario {

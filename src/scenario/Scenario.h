@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandInfo.h"
 #include "Expectation.h"
 #include "FormPresets.h"
 

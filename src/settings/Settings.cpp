@@ -10,12 +10,9 @@
 #include "FileLine.h"
 #include "FormControls.h"
 #include "JsonText.h"
+#include "PlatformPaths.h"
 #include "SystemText.h"
 #include "WholeFile.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace tavo::settings {
 
@@ -299,37 +296,6 @@ std::optional<Isolation> ParseIsolation(std::string_view text) {
     return std::nullopt;
 }
 
-std::filesystem::path ExecutableDirectory() {
-#if defined(_WIN32)
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::filesystem::path(buffer).parent_path();
-#else
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-#endif
-}
-
-InstalledLayout ThisInstallation() {
-    InstalledLayout layout;
-#if defined(TAVO_INSTALLED_SETTINGS_FOLDER)
-    layout.settingsFolder = TAVO_INSTALLED_SETTINGS_FOLDER;
-#endif
-#if defined(TAVO_INSTALLED_LIBRARY_FOLDER)
-    layout.libraryFolder = TAVO_INSTALLED_LIBRARY_FOLDER;
-#endif
-    return layout;
-}
-
 namespace {
 
 // The file beside the programs when it is there or there is no installed
@@ -352,11 +318,7 @@ std::filesystem::path ShippedSettingsFile(const std::filesystem::path& programFo
 
 std::filesystem::path DefaultLibraryPath(const std::filesystem::path& programFolder,
                                          const InstalledLayout& layout) {
-#if defined(_WIN32)
-    return BesideOrInstalled(programFolder, layout.libraryFolder, "tavoRelix.dll");
-#else
-    return BesideOrInstalled(programFolder, layout.libraryFolder, "libtavoRelix.so");
-#endif
+    return BesideOrInstalled(programFolder, layout.libraryFolder, kStandInLibraryFile);
 }
 
 std::filesystem::path DefaultLibraryPath() { return DefaultLibraryPath(ExecutableDirectory()); }
@@ -369,18 +331,7 @@ SettingsSources DefaultSettingsSources() {
     SettingsSources sources;
     sources.installedFile = ShippedSettingsFile(ExecutableDirectory());
     sources.environment = ProcessEnvironment;
-#if defined(_WIN32)
-    if (auto appData = ProcessEnvironment("APPDATA"); appData && !appData->empty()) {
-        sources.userFile = std::filesystem::path(*appData) / "tavoRelixTester" / "settings.json";
-    }
-#else
-    if (auto config = ProcessEnvironment("XDG_CONFIG_HOME"); config && !config->empty()) {
-        sources.userFile = std::filesystem::path(*config) / "tavoRelixTester" / "settings.json";
-    } else if (auto home = ProcessEnvironment("HOME"); home && !home->empty()) {
-        sources.userFile =
-            std::filesystem::path(*home) / ".config" / "tavoRelixTester" / "settings.json";
-    }
-#endif
+    sources.userFile = UserSettingsFile(sources.environment);
     return sources;
 }
 

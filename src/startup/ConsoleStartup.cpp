@@ -1,9 +1,9 @@
 // Settings to initial texts, library path and isolation, and the library's loading.
 #include "ConsoleStartup.h"
 
-#include <cstdint>
-#include <fstream>
-
+#include "DynamicPaymentLibrary.h"
+#include "HostedPaymentLibrary.h"
+#include "PeMachine.h"
 #include "TextConversion.h"
 
 namespace tavo::startup {
@@ -95,25 +95,11 @@ std::filesystem::path DefaultHostProgram() {
 
 std::filesystem::path HostProgramFor(const std::filesystem::path& library) {
 #if defined(_WIN32)
-    // A DLL loads only into a process of its own architecture, which its PE
-    // header names: the machine field after the "PE\0\0" signature.
-    std::ifstream file(library, std::ios::binary);
-    unsigned char dos[64] = {};
-    if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
-        return DefaultHostProgram();
-    const std::uint32_t peOffset =
-        dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | static_cast<std::uint32_t>(dos[0x3F]) << 24;
-    unsigned char header[6] = {};
-    if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(header), sizeof header) ||
-        header[0] != 'P' || header[1] != 'E' || header[2] != 0 || header[3] != 0)
-        return DefaultHostProgram();
-    const unsigned machine = header[4] | header[5] << 8;
-    constexpr unsigned kI386 = 0x014C;
-    constexpr unsigned kAmd64 = 0x8664;
+    const std::optional<std::uint16_t> machine = PeMachineOf(library);
     constexpr bool kConsoleIs64Bit = sizeof(void*) == 8;
-    if (machine == kI386 && kConsoleIs64Bit)
+    if (machine == kPeMachineI386 && kConsoleIs64Bit)
         return settings::PrivateFilePath("tavoRelixHost-i686.exe");
-    if (machine == kAmd64 && !kConsoleIs64Bit)
+    if (machine == kPeMachineAmd64 && !kConsoleIs64Bit)
         return settings::PrivateFilePath("tavoRelixHost-x86_64.exe");
     return DefaultHostProgram();
 #else
@@ -137,6 +123,8 @@ LoadedPaymentLibrary::LoadedPaymentLibrary(const std::filesystem::path& path,
                                         choice.waiter});
     }
 }
+
+LoadedPaymentLibrary::~LoadedPaymentLibrary() = default;
 
 paylib::PaymentLibrary& LoadedPaymentLibrary::library() {
     if (m_hosted) return *m_hosted;

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "DynamicPaymentLibrary.h"
 #include "FormInitialisation.h"
-#include "HostedPaymentLibrary.h"
 #include "Settings.h"
+
+namespace tavo::paylib {
+class CallWaiter;
+class DynamicPaymentLibrary;
+class HostedPaymentLibrary;
+class LibraryLoader;
+class PaymentLibrary;
+}  // namespace tavo::paylib
 
 namespace tavo::startup {
 
@@ -74,6 +80,9 @@ LibraryChoice ChoiceOf(const StartupSettings& settings, paylib::CallWaiter* wait
 class LoadedPaymentLibrary {
   public:
     explicit LoadedPaymentLibrary(const std::filesystem::path& path, LibraryChoice choice = {});
+    ~LoadedPaymentLibrary();
+    LoadedPaymentLibrary(const LoadedPaymentLibrary&) = delete;
+    LoadedPaymentLibrary& operator=(const LoadedPaymentLibrary&) = delete;
 
     [[nodiscard]] paylib::PaymentLibrary& library();
     // Empty when the library loaded. A hosted library starts its host to tell.

@@ -2,6 +2,7 @@
 // it sends to which entry, and how the answer reaches the output box.
 #include <gtest/gtest.h>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FormControls.h"

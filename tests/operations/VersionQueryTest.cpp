@@ -2,6 +2,7 @@
 // shown re-written, or the failure text.
 #include <gtest/gtest.h>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "FakePaymentLibrary.h"
 #include "FormInitialisation.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "ControlIds.h"
 #include "DialogTemplates.h"
 #include "EntryPoints.h"

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "CommandInfo.h"
 #include "FormControls.h"
 #include "OptionTable.h"
 #include "Options.h"
 #include "Quoting.h"
-#include "TesterCommands.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdint>
 
-namespace tavo::conformance {
+#include "DynamicPaymentLibrary.h"
+
+namespace tavo::paylib {
 
 namespace {
 
@@ -83,4 +85,4 @@ paylib::RereadReply AnswerProbe::reread() const {
     return reply;
 }
 
-}  // namespace tavo::conformance
+}  // namespace tavo::paylib
