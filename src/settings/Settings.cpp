@@ -30,11 +30,19 @@ constexpr const char* kProfilesKey = "profiles";
 // and stops well short of the depth at which the reader gives up by throwing.
 constexpr int kMaxDepth = 64;
 
-std::string Where(const std::filesystem::path& path, const std::string& text,
-                  std::ptrdiff_t offset) {
+// One settings file as it is read: its path, its text and the lines of the
+// text, found once, so that reading a file of many profiles takes time in
+// step with its size however many messages name a line.
+struct Source {
+    const std::filesystem::path& path;
+    const std::string& text;
+    support::LineIndex lines;
+};
+
+std::string Where(const Source& source, std::ptrdiff_t offset) {
     return support::FileLinePrefix(
-        path,
-        support::LineOfOffset(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset))));
+        source.path,
+        source.lines.lineOf(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset))));
 }
 
 // The settings file's JSON: strict, but with a name given twice told by the
@@ -89,13 +97,13 @@ std::string DecodedName(const std::string& written) {
 }
 
 // A name given twice is told at its later place; the reader keeps the last value.
-void TellDuplicateNames(const std::filesystem::path& path, const std::string& text,
-                        const Structure& structure, std::vector<std::string>& problems) {
+void TellDuplicateNames(const Source& source, const Structure& structure,
+                        std::vector<std::string>& problems) {
     std::set<std::string> seen;
     for (const auto& [written, offset] : structure.topLevelNames) {
         const std::string name = DecodedName(written);
         if (!seen.insert(name).second) {
-            problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(offset)) +
+            problems.push_back(Where(source, static_cast<std::ptrdiff_t>(offset)) +
                                "the setting \"" + name +
                                "\" is given more than once; the last one is used");
         }
@@ -104,11 +112,10 @@ void TellDuplicateNames(const std::filesystem::path& path, const std::string& te
 
 // The profiles member: {"name": {"1009": "517", "merchantId": "..."}, ...}.
 // Only field names and profile names appear in the problems, never a value.
-void ReadProfiles(const std::filesystem::path& path, const std::string& text,
-                  const Json::Value& profiles, Settings& settings,
+void ReadProfiles(const Source& source, const Json::Value& profiles, Settings& settings,
                   std::vector<std::string>& problems) {
     if (!profiles.isObject()) {
-        problems.push_back(Where(path, text, profiles.getOffsetStart()) + "the setting \"" +
+        problems.push_back(Where(source, profiles.getOffsetStart()) + "the setting \"" +
                            kProfilesKey + "\" must be an object of profiles");
         return;
     }
@@ -117,12 +124,11 @@ void ReadProfiles(const std::filesystem::path& path, const std::string& text,
         const Json::Value& members = *it;
         const std::string profile = "the profile \"" + name + "\"";
         if (name.empty()) {
-            problems.push_back(Where(path, text, members.getOffsetStart()) +
-                               "a profile needs a name");
+            problems.push_back(Where(source, members.getOffsetStart()) + "a profile needs a name");
             continue;
         }
         if (!members.isObject()) {
-            problems.push_back(Where(path, text, members.getOffsetStart()) + profile +
+            problems.push_back(Where(source, members.getOffsetStart()) + profile +
                                " must be an object of field values");
             continue;
         }
@@ -131,7 +137,7 @@ void ReadProfiles(const std::filesystem::path& path, const std::string& text,
         for (auto member = members.begin(); member != members.end(); ++member) {
             const std::string field = member.name();
             const Json::Value& value = *member;
-            const std::string where = Where(path, text, value.getOffsetStart());
+            const std::string where = Where(source, value.getOffsetStart());
             const form::ControlInfo* control = form::FindTextField(field);
             if (control == nullptr) {
                 problems.push_back(where + profile + " names no field \"" + field + "\"");
@@ -179,9 +185,10 @@ namespace {
 
 // The settings file's one JSON object, or nothing with the problem told: the
 // first parse error with its line, text after the object, or another value.
-std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path,
-                                               const std::string& text,
+std::optional<Json::Value> ParseSettingsObject(const Source& source,
                                                std::vector<std::string>& problems) {
+    const std::filesystem::path& path = source.path;
+    const std::string& text = source.text;
     support::JsonReading reading = support::ReadJson(text, kSettingsJson);
     if (!reading.value) {
         const support::JsonError& error = reading.error;
@@ -192,7 +199,7 @@ std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path
         } else {
             problems.push_back(error.report.empty()
                                    ? text::PathToUtf8(path) + ": not valid JSON"
-                                   : Where(path, text, static_cast<std::ptrdiff_t>(error.offset)) +
+                                   : Where(source, static_cast<std::ptrdiff_t>(error.offset)) +
                                          error.message);
         }
         return std::nullopt;
@@ -202,7 +209,7 @@ std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path
     const auto rest =
         text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(root.getOffsetLimit()));
     if (rest != std::string::npos) {
-        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(rest)) +
+        problems.push_back(Where(source, static_cast<std::ptrdiff_t>(rest)) +
                            "text after the settings object");
         return std::nullopt;
     }
@@ -214,22 +221,23 @@ std::optional<Json::Value> ParseSettingsObject(const std::filesystem::path& path
 }
 
 // One member of the settings object into settings, or its problem told.
-void ReadSetting(const std::filesystem::path& path, const std::string& text, const std::string& key,
-                 const Json::Value& value, Settings& settings, std::vector<std::string>& problems) {
+void ReadSetting(const Source& source, const std::string& key, const Json::Value& value,
+                 Settings& settings, std::vector<std::string>& problems) {
+    const std::filesystem::path& path = source.path;
     if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
         key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey &&
         key != kProfilesKey) {
-        problems.push_back(Where(path, text, value.getOffsetStart()) + "unknown setting \"" + key +
+        problems.push_back(Where(source, value.getOffsetStart()) + "unknown setting \"" + key +
                            "\"");
         return;
     }
     if (key == kProfilesKey) {
-        ReadProfiles(path, text, value, settings, problems);
+        ReadProfiles(source, value, settings, problems);
         return;
     }
     if (key == kCallTimeoutKey) {
         if (!value.isInt64() || value.asInt64() < 0 || value.asInt64() > kMaxCallTimeoutSeconds) {
-            problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
+            problems.push_back(Where(source, value.getOffsetStart()) + "the setting \"" + key +
                                "\" must be a whole number of seconds from 0 to " +
                                std::to_string(kMaxCallTimeoutSeconds));
         } else {
@@ -238,7 +246,7 @@ void ReadSetting(const std::filesystem::path& path, const std::string& text, con
         return;
     }
     if (!value.isString()) {
-        problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
+        problems.push_back(Where(source, value.getOffsetStart()) + "the setting \"" + key +
                            "\" must be a string");
         return;
     }
@@ -246,7 +254,7 @@ void ReadSetting(const std::filesystem::path& path, const std::string& text, con
         if (auto isolation = ParseIsolation(value.asString())) {
             settings.isolation = isolation;
         } else {
-            problems.push_back(Where(path, text, value.getOffsetStart()) + "the setting \"" + key +
+            problems.push_back(Where(source, value.getOffsetStart()) + "the setting \"" + key +
                                "\" must be \"process\" or \"none\"");
         }
     } else if (key == kPaymentCodeKey) {
@@ -266,17 +274,18 @@ void ReadSetting(const std::filesystem::path& path, const std::string& text, con
 
 void ReadSettingsText(const std::filesystem::path& path, const std::string& text,
                       Settings& settings, std::vector<std::string>& problems) {
+    const Source source{path, text, support::LineIndex(text)};
     const Structure structure = ScanStructure(text);
     if (structure.tooDeepAt) {
-        problems.push_back(Where(path, text, static_cast<std::ptrdiff_t>(*structure.tooDeepAt)) +
+        problems.push_back(Where(source, static_cast<std::ptrdiff_t>(*structure.tooDeepAt)) +
                            "nested more than " + std::to_string(kMaxDepth) + " levels deep");
         return;
     }
-    const std::optional<Json::Value> root = ParseSettingsObject(path, text, problems);
+    const std::optional<Json::Value> root = ParseSettingsObject(source, problems);
     if (!root) return;
-    TellDuplicateNames(path, text, structure, problems);
+    TellDuplicateNames(source, structure, problems);
     for (auto it = root->begin(); it != root->end(); ++it) {
-        ReadSetting(path, text, it.name(), *it, settings, problems);
+        ReadSetting(source, it.name(), *it, settings, problems);
     }
 }
 

@@ -120,6 +120,8 @@ TEST(FileLine, CountsTheLineFeedsBeforeTheOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tavo::support::LineOfOffset(c.text, c.offset), c.line);
+        // The index made once says the same of every offset.
+        EXPECT_EQ(tavo::support::LineIndex(c.text).lineOf(c.offset), c.line);
     }
     EXPECT_EQ(tavo::support::FileLinePrefix("settings.json", 12), "settings.json:12: ");
 }
