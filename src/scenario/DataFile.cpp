@@ -1,6 +1,8 @@
 // Reading CSV data files.
 #include "DataFile.h"
 
+#include <algorithm>
+
 #include "FieldReference.h"
 #include "FileLine.h"
 #include "SystemText.h"
@@ -108,12 +110,23 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
     const std::vector<Record> records = parser.records();
     if (records.empty()) parser.fail(1, "no header of field names");
     std::vector<int> columns;
-    for (const std::string& name : records.front().values) {
+    const std::vector<std::string>& header = records.front().values;
+    for (const std::string& name : header) {
         const auto id = FindField(name);
         if (!id) {
             parser.fail(
                 records.front().line,
                 "unknown field \"" + name + "\" in the header; the fields are " + ValidFields());
+        }
+        // Two columns of one field would leave one of them unused unseen.
+        if (const auto earlier = std::find(columns.begin(), columns.end(), *id);
+            earlier != columns.end()) {
+            const auto first = static_cast<std::size_t>(earlier - columns.begin());
+            parser.fail(records.front().line, "the header names field " + std::to_string(*id) +
+                                                  " twice, as \"" + header[first] + "\" (column " +
+                                                  std::to_string(first + 1) + ") and as \"" + name +
+                                                  "\" (column " +
+                                                  std::to_string(columns.size() + 1) + ")");
         }
         columns.push_back(*id);
     }
@@ -121,9 +134,12 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
     for (std::size_t r = 1; r < records.size(); ++r) {
         const Record& record = records[r];
         if (record.values.size() != columns.size()) {
-            parser.fail(record.line, "the row has " + std::to_string(record.values.size()) +
-                                         " values and the header " +
-                                         std::to_string(columns.size()) + " fields");
+            const auto counted = [](std::size_t count, const char* one, const char* many) {
+                return std::to_string(count) + " " + (count == 1 ? one : many);
+            };
+            parser.fail(record.line,
+                        "the row has " + counted(record.values.size(), "value", "values") +
+                            " and the header " + counted(columns.size(), "field", "fields"));
         }
         DataRow row{r, {}};
         for (std::size_t c = 0; c < columns.size(); ++c) {

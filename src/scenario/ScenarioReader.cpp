@@ -230,6 +230,14 @@ Scenario ScenarioReader::read() {
     }
     const Json::Value root = *std::move(reading.value);
     checkNothingFollows(static_cast<std::size_t>(root.getOffsetLimit()));
+    // The reader keeps the last of two members of one name; the author
+    // meant one of them, and hears of both.
+    if (const auto twice = support::FirstDuplicateName(m_text)) {
+        fail(static_cast<std::ptrdiff_t>(twice->second),
+             "the member \"" + twice->name + "\" is given twice in one object, at lines " +
+                 std::to_string(support::LineOfOffset(m_text, twice->first)) + " and " +
+                 std::to_string(support::LineOfOffset(m_text, twice->second)));
+    }
     object(root, "the scenario");
     checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps"});
     Scenario scenario;

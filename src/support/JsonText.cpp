@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace tavo::support {
 
@@ -117,6 +119,47 @@ JsonReading ReadJson(std::string_view text, const JsonRules& rules) {
     reading.error = FirstError(marked ? text.substr(3) : text, std::move(report));
     if (marked) reading.error.offset += 3;
     return reading;
+}
+
+std::optional<DuplicateName> FirstDuplicateName(std::string_view text) {
+    // One frame per open object (its names, and where each stood) or array
+    // (no names).
+    struct Frame {
+        bool object;
+        std::map<std::string, std::size_t> names;
+    };
+    std::vector<Frame> open;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '/' && text.compare(at, 2, "//") == 0) {
+            at = std::min(text.find('\n', at), text.size());
+        } else if (c == '/' && text.compare(at, 2, "/*") == 0) {
+            at = std::min(text.find("*/", at + 2), text.size()) + 1;
+        } else if (c == '{' || c == '[') {
+            open.push_back({c == '{', {}});
+        } else if ((c == '}' || c == ']') && !open.empty()) {
+            open.pop_back();
+        } else if (c == '"') {
+            const std::size_t start = at;
+            for (++at; at < text.size() && text[at] != '"'; ++at) {
+                if (text[at] == '\\') ++at;
+            }
+            const std::size_t next = text.find_first_not_of(" \t\r\n", at + 1);
+            const bool isName = !open.empty() && open.back().object &&
+                                next != std::string_view::npos && text[next] == ':';
+            if (!isName) continue;
+            // The name as the reader reads it: "\u0061" is "a".
+            const JsonReading read =
+                ReadJson(text.substr(start, at + 1 - start),
+                         {JsonComments::Refused, JsonTrailingCommas::Refused, JsonRoot::AnyValue,
+                          JsonDuplicateKeys::LastOneKept, JsonAfterValue::NothingButBlanks,
+                          JsonByteOrderMark::Refused});
+            if (!read.value || !read.value->isString()) continue;
+            const auto [earlier, added] = open.back().names.emplace(read.value->asString(), start);
+            if (!added) return DuplicateName{earlier->first, earlier->second, start};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string CompactJson(const Json::Value& value) { return Written(value, ""); }

@@ -76,6 +76,20 @@ struct JsonReading {
 // The text read by the rules: the value, or its first error with its place.
 [[nodiscard]] JsonReading ReadJson(std::string_view text, const JsonRules& rules);
 
+// A member name that one object of a JSON text gives twice: its text and
+// where each of the two stands, in bytes from the text's start.
+struct DuplicateName {
+    std::string name;
+    std::size_t first = 0;
+    std::size_t second = 0;
+};
+
+// The first name given twice in one object of a text that reads as JSON
+// (comments skipped), in the order the second ones stand; nothing when every
+// object's names differ. The reader keeps one of the two silently, and a
+// file's author wants to hear of both.
+[[nodiscard]] std::optional<DuplicateName> FirstDuplicateName(std::string_view text);
+
 // The value on one line with no blanks, and text other than ASCII as UTF-8
 // rather than \u escapes: transcripts, reports and messages.
 std::string CompactJson(const Json::Value& value);

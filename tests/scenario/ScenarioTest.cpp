@@ -312,6 +312,12 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
          "3: unknown member \"stepz\" in the scenario; the members are name, fields"},
         {"no steps", "{\"name\": \"x\"}", "1: the scenario has no \"steps\""},
         {"steps of a wrong type", "{\"steps\": {}}", "1: \"steps\" must be an array of steps"},
+        {"a member given twice",
+         "{\"name\": \"a\",\n\"steps\": [{\"press\": \"getVersion\"}],\n\"name\": \"b\"}",
+         "3: the member \"name\" is given twice in one object, at lines 1 and 3"},
+        {"a member given twice, once escaped",
+         "{\"steps\": [{\"press\": \"getVersion\",\n\"\\u0070ress\": \"getVersionA\"}]}",
+         "2: the member \"press\" is given twice in one object, at lines 1 and 2"},
         {"no step at all", "{\"steps\": []}",
          "1: \"steps\" is empty: the scenario has no step to run"},
         {"an unknown step member",
@@ -375,7 +381,10 @@ TEST_F(Scenarios, AMalformedDataFileIsAUsageError) {
     const Case kCases[] = {
         {"an unknown header field", "1007,price\n1,2\n",
          "1: unknown field \"price\" in the header"},
-        {"a short row", "1007,1014\n1,2\n3\n", "3: the row has 1 values and the header 2 fields"},
+        {"a short row", "1007,1014\n1,2\n3\n", "3: the row has 1 value and the header 2 fields"},
+        {"a field named twice", "1018,orderTitle\na,b\n",
+         "1: the header names field 1018 twice, as \"1018\" (column 1) and as \"orderTitle\" "
+         "(column 2)"},
         {"an open quote", "1007\n\"1\n", "2: a quoted value is never closed"},
         {"no rows", "1007\n", "1: a header and no rows"},
     };

@@ -139,3 +139,35 @@ TEST(JsonWriting, WritesOneLineOrTwoSpaceIndentationWithUtf8AsItStands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonText, FindsANameGivenTwiceInOneObjectAndNoOther) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> twice;  // the name, when one is given twice
+    };
+    const Case cases[] = {
+        {"one object", R"({"a": 1, "b": 2, "a": 3})", "a"},
+        {"the same name in two objects", R"({"a": {"a": 1}, "b": [{"a": 1}, {"a": 2}]})", {}},
+        {"an object in an array", R"([{"x": 1, "x": 2}])", "x"},
+        {"after a nested object closes", R"({"a": {"b": 1}, "a": 2})", "a"},
+        {"a value that looks like a name", R"({"a": "b", "c": "a"})", {}},
+        {"quotes and colons in strings", R"({"a\":": 1, "b": "\":", "a\":": 2})", "a\":"},
+        {"an escaped name", R"({"press": 1, "\u0070ress": 2})", "press"},
+        {"comments with quotes", "{\"a\": 1, // \"a\": 2\n /* \"a\": 3 */ \"b\": 2}", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = tavo::support::FirstDuplicateName(c.text);
+        ASSERT_EQ(found.has_value(), c.twice.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->name, *c.twice);
+        EXPECT_LT(found->first, found->second);
+        EXPECT_EQ(c.text[found->first], '"');
+        EXPECT_EQ(c.text[found->second], '"');
+    }
+}
+
+}  // namespace
