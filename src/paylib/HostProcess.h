@@ -27,6 +27,8 @@ class HostProcess {
                                                 std::chrono::milliseconds slice) = 0;
     // Ends the host at once.
     virtual void stop() = 0;
+    // Whether the host has ended, without waiting; waitForEnd then says how.
+    [[nodiscard]] virtual bool hasEnded() = 0;
     // Waits for the host to end and says how it did.
     [[nodiscard]] virtual ProcessEnd waitForEnd() = 0;
 };

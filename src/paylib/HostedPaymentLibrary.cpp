@@ -179,27 +179,50 @@ bool HostedPaymentLibrary::failed(Entry entry, const Outcome& outcome, Answer& a
     return false;
 }
 
+std::string HostedPaymentLibrary::endedSinceLastCall() {
+    if (!m_host || !m_host->hasEnded()) return {};
+    // What the host wrote before it ended, a note of its crash among it.
+    while (m_host->receive(m_received, std::chrono::milliseconds(0)) == ReceiveStatus::Data) {
+    }
+    const Outcome ended = hostDied({}, std::chrono::microseconds(0));
+    const std::string after = m_lastAnswered.empty() ? std::string("after it was started")
+                                                     : "after " + m_lastAnswered + " answered";
+    return "the library's host ended between calls, " + after + ": " + ended.fault;
+}
+
 WideAnswer HostedPaymentLibrary::callWide(Entry entry, const WideChar* request) {
+    std::string endedBefore = endedSinceLastCall();
     ensureStarted();
-    if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
+    if (!m_host) {
+        WideAnswer missing{notCallableText(entry, m_loadFailure), nullptr};
+        missing.endedBefore = std::move(endedBefore);
+        return missing;
+    }
     Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     WideAnswer answer;
-    if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
-        return answer;
-    }
+    answer.endedBefore = std::move(endedBefore);
+    if (failed(entry, outcome, answer)) return answer;
+    m_lastAnswered = InfoOf(entry).name;
+    if (outcome.answer.kind == host::AnswerKind::Null) return answer;
     m_wideAnswer = host::BytesToWide(outcome.answer.bytes);
     answer.text = AsWideChars(m_wideAnswer.c_str());
     return answer;
 }
 
 NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) {
+    std::string endedBefore = endedSinceLastCall();
     ensureStarted();
-    if (!m_host) return {notCallableText(entry, m_loadFailure), nullptr};
+    if (!m_host) {
+        NarrowAnswer missing{notCallableText(entry, m_loadFailure), nullptr};
+        missing.endedBefore = std::move(endedBefore);
+        return missing;
+    }
     Outcome outcome = exchange(host::EncodeCallFrame(entry, request), m_options.callTimeout);
     NarrowAnswer answer;
-    if (failed(entry, outcome, answer) || outcome.answer.kind == host::AnswerKind::Null) {
-        return answer;
-    }
+    answer.endedBefore = std::move(endedBefore);
+    if (failed(entry, outcome, answer)) return answer;
+    m_lastAnswered = InfoOf(entry).name;
+    if (outcome.answer.kind == host::AnswerKind::Null) return answer;
     m_narrowAnswer = std::move(outcome.answer.bytes);
     answer.text = m_narrowAnswer.c_str();
     return answer;

@@ -60,6 +60,10 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     struct Outcome;
 
     void ensureStarted();
+    // A host that ended on its own since the last call (a library thread
+    // that crashed after its entry returned, say) is told as such, never
+    // blamed on the call about to be made, which goes to a new host.
+    [[nodiscard]] std::string endedSinceLastCall();
     void endHost();
     // Sends one framed message and waits for the host's reply within allowed (0: no limit).
     Outcome exchange(const std::string& frame, std::chrono::seconds allowed);
@@ -75,6 +79,8 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     std::unique_ptr<HostProcess> m_host;
     std::string m_received;
     std::string m_loadFailure;
+    // The entry whose answer came last, for the words of an end between calls.
+    std::string m_lastAnswered;
     // The last answer, kept until the next call as the library keeps its own.
     std::string m_narrowAnswer;
     std::u16string m_wideAnswer;

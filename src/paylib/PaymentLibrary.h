@@ -20,6 +20,11 @@ struct EntryAnswer {
     // words ("segmentation fault", a time-out); unavailable then holds the
     // output box's line.
     std::string fault{};
+    // Set when the library's host had ended on its own since the call before,
+    // so that this call went to a host started anew: what happened, in words
+    // ("the library's host ended between calls, after getVersion answered:
+    // segmentation fault"). The call itself is told by the members above.
+    std::string endedBefore{};
 
     [[nodiscard]] bool called() const { return unavailable.empty(); }
 };

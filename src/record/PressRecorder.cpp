@@ -27,6 +27,8 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
     CallRecord call = m_library.take();
     std::u16string output = form.GetDlgItemText(form::id::kOutput);
     std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call, output);
+    // Told with the press that found it: the press itself was answered.
+    if (call.hostEndedBefore) warnings.insert(warnings.begin(), *call.hostEndedBefore);
     // The commands never change the secret fields, so the texts the press
     // was made with are those the form holds now.
     SecretMasker masker(

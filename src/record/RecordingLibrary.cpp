@@ -25,6 +25,7 @@ auto Timed(std::chrono::microseconds& total, Call&& call) {
 template <typename Answer>
 void NoteAnswer(CallRecord& record, const Answer& answer, std::optional<std::string> bytes,
                 std::chrono::microseconds before) {
+    if (!answer.endedBefore.empty()) record.hostEndedBefore = answer.endedBefore;
     if (!answer.fault.empty()) {
         record.called = true;
         record.fault = answer.fault;

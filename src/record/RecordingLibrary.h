@@ -23,6 +23,8 @@ struct CallRecord {
     std::optional<std::string> answerBytes;  // the same forms; empty when the answer was null
     std::chrono::microseconds timeInLibrary{0};
     std::optional<std::string> fault;  // what happened to the library, in words
+    // The library's host had ended on its own before this call: in words.
+    std::optional<std::string> hostEndedBefore;
 };
 
 // Whether a call's request and UTF-16 answer bytes are kept: only a

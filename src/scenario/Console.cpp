@@ -103,7 +103,7 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
         m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
         m_form->messageBoxes().end());
     record::PressRecord record = m_recorder.finish(command, *m_form, std::move(boxes));
-    if (record.call.fault) m_libraryFaulted = true;
+    if (record.call.fault || record.call.hostEndedBefore) m_libraryFaulted = true;
     for (const std::string& secret : record.masker.tooShort()) {
         if (m_toldTooShort.insert(secret).second) {
             m_err << "tavoRelixCli: the " << secret << " is shorter than "

@@ -22,6 +22,7 @@
 #define TAVO_BROKEN_CRASH 8
 #define TAVO_BROKEN_HANG 9
 #define TAVO_BROKEN_LINGERING_CHILD 10
+#define TAVO_BROKEN_LATE_CRASH 11
 
 using tavo::paylib::WideChar;
 
@@ -87,6 +88,11 @@ BROKEN_EXPORT const char* TAVORELIX_CALL getVersionA() {
 #elif TAVO_BROKEN == TAVO_BROKEN_LINGERING_CHILD
     // A library that starts a helper process of its own and never ends it.
     return StartLingeringChild();
+#elif TAVO_BROKEN == TAVO_BROKEN_LATE_CRASH
+    // The entry answers; a thread of the library's crashes a moment later,
+    // between this call and the next.
+    CrashSoon();
+    return "{\"entry\" : \"getVersionA\"}";
 #else
     return "{\"entry\" : \"getVersionA\"}";
 #endif

@@ -14,6 +14,23 @@ void HangForever() {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+namespace {
+
+// A fault a library commits on its own: not one a sanitizer should stop first.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+}  // namespace
+
+void CrashSoon() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteThroughNull();
+    }).detach();
+}
+
 void ChangeSoon(char* where, char value) {
     std::thread([where, value] {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -9,6 +9,9 @@ void HangForever();
 // Writes value at where 40 ms from now, from another thread.
 void ChangeSoon(char* where, char value);
 
+// Writes through a null pointer 100 ms from now, from another thread.
+void CrashSoon();
+
 #if !defined(_WIN32)
 // Starts a process that sleeps until it is killed; answers
 // {"entry" : "getVersionA", "child" : PID}.

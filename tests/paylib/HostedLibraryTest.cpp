@@ -203,6 +203,27 @@ TEST(HostedLibrary, AnswersArriveByteForByteAsTheLibraryGaveThem) {
     SetEnvironment("TAVORELIX_SIM_ANSWERS", "");
 }
 
+// A library thread that crashes after its entry returned ends the host
+// between two calls: the next call is not blamed for it, goes to a new host
+// and is answered, and the end is told with the call that found it.
+TEST(HostedLibrary, AHostThatEndsBetweenCallsIsToldAsSuchAndTheNextCallIsAnswered) {
+    SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
+    const auto lateCrash = tavo::test_support::BuildTreePath(TAVO_BROKEN_LIBRARY_LATE_CRASH);
+    HostedPaymentLibrary library(lateCrash, {kHost, 20s, nullptr});
+    const NarrowAnswer first = library.callNarrow(Entry::getVersionA, nullptr);
+    ASSERT_NE(first.text, nullptr) << first.unavailable;
+    EXPECT_EQ(first.endedBefore, "");
+    std::this_thread::sleep_for(1s);  // the library's thread crashes meanwhile
+    const WideAnswer second = library.callWide(Entry::getVersion, nullptr);
+    ASSERT_NE(second.text, nullptr) << second.unavailable;
+    EXPECT_EQ(second.fault, "");
+    EXPECT_EQ(second.endedBefore,
+              std::string("the library's host ended between calls, after getVersionA answered: ") +
+                  kSegvWords);
+    // Told once: the host the second call started lives on.
+    EXPECT_EQ(library.callWide(Entry::getVersion, nullptr).endedBefore, "");
+}
+
 TEST(HostedLibrary, AMissingHostIsToldAtEachCall) {
     HostedPaymentLibrary library(kStandIn, {kHost.parent_path() / "no-such-host", 20s, nullptr});
     EXPECT_NE(library.loadFailure().find("no-such-host"), std::string::npos);

@@ -204,6 +204,25 @@ TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
     ClearEnvironment("TAVORELIX_SIM_FAULT_ENTRIES");
 }
 
+// A host that ended between two presses is told with the press that found
+// it, and the run exits 4; that press went to a new host and was answered.
+TEST_F(Scenarios, AHostThatEndsBetweenPressesIsToldAndExitsFour) {
+    SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
+    const std::string file = write("late.json", R"({"steps": [
+        {"name": "first", "press": "getVersionA", "wait": 1},
+        {"name": "second", "press": "getVersion", "expect": {"entry": "getVersion"}}
+      ]})");
+    const RunResult result = run(
+        {"--library", BuildTreePath(TAVO_BROKEN_LIBRARY_LATE_CRASH).string(), "--scenario", file},
+        false);
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_NE(result.err.find("passed: second (getVersion, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("  warning: the library's host ended between calls, after "
+                              "getVersionA answered: "),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
     m_folder.write("answers/orderQuery.answer",
                    tavo::text::ToUtf16LeBytes(u"{\"status\": \"PAYING\"}"));

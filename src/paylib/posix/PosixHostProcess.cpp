@@ -70,6 +70,15 @@ class PosixHostProcess final : public HostProcess {
         if (!m_reaped) endGroup();
     }
 
+    bool hasEnded() override {
+        if (m_reaped) return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_reaped = true;
+        m_end = EndOf(status);
+        return true;
+    }
+
     ProcessEnd waitForEnd() override {
         if (!m_reaped) {
             int status = 0;

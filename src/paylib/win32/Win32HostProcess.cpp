@@ -70,6 +70,8 @@ class Win32HostProcess final : public HostProcess {
         if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateJobObject(m_job, 1);
     }
 
+    bool hasEnded() override { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }
+
     ProcessEnd waitForEnd() override {
         WaitForSingleObject(m_process, INFINITE);
         DWORD code = 0;
