@@ -12,6 +12,7 @@
 #include "ExitStatus.h"
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
+#include "ReportFile.h"
 #include "TranscriptDiff.h"
 
 namespace tavo::cli {
@@ -48,26 +49,25 @@ class HostedTarget final : public conformance::ProbeTarget {
     paylib::HostedPaymentLibrary& m_library;
 };
 
-void WriteReports(const conformance::LibraryFacts& facts, const std::string& loadFailure,
-                  const std::vector<conformance::CheckRow>& rows, std::ofstream& report,
-                  std::ofstream& junit, std::ostream& out) {
+// The table, then the reports; gives status, or the lost output's status
+// when a report could not be written.
+[[nodiscard]] int WriteReports(const Options& options, const conformance::LibraryFacts& facts,
+                               const std::string& loadFailure,
+                               const std::vector<conformance::CheckRow>& rows, int status,
+                               std::ostream& out, std::ostream& err) {
     out << conformance::WriteCheckTable(facts, loadFailure, rows);
     out.flush();
-    if (report.is_open()) {
-        report << conformance::WriteCheckJson(facts, loadFailure, rows);
-        report.flush();
-    }
-    if (junit.is_open()) {
-        junit << conformance::WriteCheckJUnit(facts, loadFailure, rows);
-        junit.flush();
-    }
+    ReportFile report("report", options.report);
+    if (options.report) report.write(conformance::WriteCheckJson(facts, loadFailure, rows), err);
+    ReportFile junit("JUnit report", options.junit);
+    if (options.junit) junit.write(conformance::WriteCheckJUnit(facts, loadFailure, rows), err);
+    return report.lost() || junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 
 }  // namespace
 
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ofstream& report, std::ofstream& junit,
-                    std::ostream& out, std::ostream& err) {
+                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
     const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
     const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
 
@@ -92,8 +92,7 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
         const std::u8string path = facts.path.u8string();
         err << kProgram << ": cannot load the payment library "
             << std::string(path.begin(), path.end()) << ": " << loadFailure << "\n";
-        WriteReports(facts, loadFailure, {}, report, junit, out);
-        return kExitLibraryNotLoaded;
+        return WriteReports(options, facts, loadFailure, {}, kExitLibraryNotLoaded, out, err);
     }
 
     conformance::ProbingLibrary probing(*target);
@@ -128,8 +127,9 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
     for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
-    WriteReports(facts, {}, rows, report, junit, out);
-    return conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed;
+    return WriteReports(options, facts, {}, rows,
+                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, out,
+                        err);
 }
 
 int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {
@@ -137,7 +137,12 @@ int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& e
     const std::filesystem::path* files[2] = {&options.diff->first, &options.diff->second};
     for (int i = 0; i < 2; ++i) {
         std::string error;
-        auto lines = conformance::ReadTranscriptLines(*files[i], error);
+        std::vector<std::size_t> cutLines;
+        auto lines = conformance::ReadTranscriptLines(*files[i], error, &cutLines);
+        // The rest of a file that a kill cut is still compared.
+        for (const std::size_t line : cutLines) {
+            err << conformance::CutLineNote(*files[i], line) << "\n";
+        }
         if (!lines) {
             const std::u8string name = files[i]->u8string();
             err << kProgram << ": " << std::string(name.begin(), name.end())
