@@ -329,13 +329,15 @@ std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesyste
             lines.push_back(*std::move(value));
             continue;
         }
-        if (StopsInsideAnObject(line)) {
-            cut(number + 1);
-            continue;
-        }
+        // Looked for first: a fragment with a line after it also reads as
+        // an object that stops before its end.
         if (auto rest = WholeLineAfterACutOne(line)) {
             cut(number + 1);
             lines.push_back(*std::move(rest));
+            continue;
+        }
+        if (StopsInsideAnObject(line)) {
+            cut(number + 1);
             continue;
         }
         error =
