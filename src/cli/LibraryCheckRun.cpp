@@ -58,9 +58,9 @@ class HostedTarget final : public conformance::ProbeTarget {
     out << conformance::WriteCheckTable(facts, loadFailure, rows);
     out.flush();
     ReportFile report("report", options.report);
-    if (options.report) report.write(conformance::WriteCheckJson(facts, loadFailure, rows), err);
+    if (options.report) report.finish(conformance::WriteCheckJson(facts, loadFailure, rows), err);
     ReportFile junit("JUnit report", options.junit);
-    if (options.junit) junit.write(conformance::WriteCheckJUnit(facts, loadFailure, rows), err);
+    if (options.junit) junit.finish(conformance::WriteCheckJUnit(facts, loadFailure, rows), err);
     return report.lost() || junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 

@@ -47,7 +47,7 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
                                     plan.options.failures, err);
     const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
         const bool carryOn = runner.run(scenario, row);
-        junit.write(report::WriteJUnitXml(runner.suites()), err);
+        junit.progress(report::WriteJUnitXml(runner.suites()), err);
         return carryOn;
     };
     bool carryOn = true;
@@ -62,6 +62,7 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
         }
         if (!carryOn) break;
     }
+    junit.finish(report::WriteJUnitXml(runner.suites()), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }

@@ -4,6 +4,7 @@
 // whole report; a line a kill cut is ended before the next run's lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 #endif
@@ -112,6 +112,33 @@ TEST_F(OutputLoss, TheFoldersOfAnOutputFileAreMade) {
             ++files;
         EXPECT_EQ(files, 1u);
     }
+}
+
+// The new report is renamed over the old one (on Windows too, where a
+// rename must be told to replace), and nothing is left beside it.
+TEST_F(OutputLoss, AReportReplacesTheOldOneWhole) {
+    const fs::path reports = m_folder.path() / "reports";
+    const fs::path junit = reports / "junit.xml";
+    const fs::path check = reports / "check.json";
+    m_folder.write("reports/junit.xml", "<old/>\n");
+    m_folder.write("reports/check.json", "{}\n");
+    const RunResult scenarios = run({"--junit", PathToUtf8(junit), "--scenario",
+                                     scenario("one", R"({"press": "getVersionA"})"), "--scenario",
+                                     scenario("two", R"({"press": "getVersion"})")});
+    ASSERT_EQ(scenarios.status, cli::kExitOk) << scenarios.err;
+    const std::string report = ReadFileBytes(junit);
+    EXPECT_EQ(report.rfind("<?xml", 0), 0u) << report;
+    EXPECT_NE(report.find("<testsuite name=\"two\""), std::string::npos) << report;
+    EXPECT_EQ(report.find("<old/>"), std::string::npos) << report;
+
+    const RunResult checked = run({"--check-library", "--report", PathToUtf8(check)});
+    ASSERT_EQ(checked.status, cli::kExitOk) << checked.err;
+    EXPECT_NE(ReadFileBytes(check).find("\"library\""), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(reports))
+        names.push_back(PathToUtf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"check.json", "junit.xml"}));
 }
 
 TEST_F(OutputLoss, ACutLastLineOfTheTranscriptIsEndedBeforeTheRunsLines) {
