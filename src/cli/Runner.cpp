@@ -189,7 +189,7 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err) {
     // Every write to the standard streams is watched: output that a full disk
-    // or a closed pipe took is lost evidence, and the status says so.
+    // refused is lost evidence, and the status says so.
     record::CheckedOutput checkedOut(out);
     record::CheckedOutput checkedErr(err);
     int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream());
