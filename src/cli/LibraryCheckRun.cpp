@@ -14,6 +14,7 @@
 #include "HostedPaymentLibrary.h"
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
+#include "ReportFile.h"
 #include "SystemText.h"
 #include "TranscriptDiff.h"
 
@@ -51,26 +52,25 @@ class HostedTarget final : public conformance::ProbeTarget {
     paylib::HostedPaymentLibrary& m_library;
 };
 
-void WriteReports(const conformance::LibraryFacts& facts, const std::string& loadFailure,
-                  const std::vector<conformance::CheckRow>& rows, std::ofstream& report,
-                  std::ofstream& junit, std::ostream& out) {
+// The table, then the reports; gives status, or the lost output's status
+// when a report could not be written.
+[[nodiscard]] int WriteReports(const Options& options, const conformance::LibraryFacts& facts,
+                               const std::string& loadFailure,
+                               const std::vector<conformance::CheckRow>& rows, int status,
+                               std::ostream& out, std::ostream& err) {
     out << conformance::WriteCheckTable(facts, loadFailure, rows);
     out.flush();
-    if (report.is_open()) {
-        report << conformance::WriteCheckJson(facts, loadFailure, rows);
-        report.flush();
-    }
-    if (junit.is_open()) {
-        junit << conformance::WriteCheckJUnit(facts, loadFailure, rows);
-        junit.flush();
-    }
+    ReportFile report("report", options.report);
+    if (options.report) report.finish(conformance::WriteCheckJson(facts, loadFailure, rows), err);
+    ReportFile junit("JUnit report", options.junit);
+    if (options.junit) junit.finish(conformance::WriteCheckJUnit(facts, loadFailure, rows), err);
+    return report.lost() || junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 
 }  // namespace
 
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ofstream& report, std::ofstream& junit,
-                    std::ostream& out, std::ostream& err) {
+                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
     const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
     const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
 
@@ -94,8 +94,7 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     if (!loadFailure.empty()) {
         err << kProgram << ": cannot load the payment library " << text::PathToUtf8(facts.path)
             << ": " << loadFailure << "\n";
-        WriteReports(facts, loadFailure, {}, report, junit, out);
-        return kExitLibraryNotLoaded;
+        return WriteReports(options, facts, loadFailure, {}, kExitLibraryNotLoaded, out, err);
     }
 
     conformance::ProbingLibrary probing(*target);
@@ -130,8 +129,9 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
     for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
-    WriteReports(facts, {}, rows, report, junit, out);
-    return conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed;
+    return WriteReports(options, facts, {}, rows,
+                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, out,
+                        err);
 }
 
 int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {
@@ -139,7 +139,12 @@ int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& e
     const std::filesystem::path* files[2] = {&options.diff->first, &options.diff->second};
     for (int i = 0; i < 2; ++i) {
         std::string error;
-        auto lines = conformance::ReadTranscriptLines(*files[i], error);
+        std::vector<std::size_t> cutLines;
+        auto lines = conformance::ReadTranscriptLines(*files[i], error, &cutLines);
+        // The rest of a file that a kill cut is still compared.
+        for (const std::size_t line : cutLines) {
+            err << conformance::CutLineNote(*files[i], line) << "\n";
+        }
         if (!lines) {
             err << kProgram << ": " << text::PathToUtf8(*files[i])
                 << (std::isdigit(static_cast<unsigned char>(error.front())) ? ":" : ": ") << error

@@ -2,7 +2,6 @@
 // and comparing two transcripts.
 #pragma once
 
-#include <fstream>
 #include <ostream>
 
 #include "ConsoleStartup.h"
@@ -12,10 +11,10 @@
 namespace tavo::cli {
 
 // Presses each command once through the probes and prints the table; the
-// reports go to the files already opened (when open). Gives the exit status.
+// reports (--report, --junit) are put in place whole once the check is done,
+// so a kill during it leaves the old ones. Gives the exit status.
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ofstream& report, std::ofstream& junit,
-                    std::ostream& out, std::ostream& err);
+                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err);
 
 // Gives the exit status: 0 when nothing differs, 3 when something does, 2
 // when a file cannot be read as a transcript.

@@ -242,7 +242,9 @@ constexpr std::string_view kUsageTail =
     "usage error, 3 when a scenario's step failed, a library check failed or the\n"
     "two transcripts differ, 4 when the library crashed,\n"
     "ended its process or ran out of time in a press (the presses after it still\n"
-    "run, each on the library started anew). A library check exits 1 when the\n"
+    "run, each on the library started anew), 5 when an output could not be written\n"
+    "(the transcript, a report, standard output or error). When several apply,\n"
+    "the first of 2, 5, 1, 4, 3 wins. A library check exits 1 when the\n"
     "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";
 
 // An entry's help starts in this column: on the entry's first line when its

@@ -2,8 +2,8 @@
 #include "Runner.h"
 
 #include <algorithm>
-#include <fstream>
 
+#include "CheckedOutput.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
 #include "ControlIds.h"
@@ -13,6 +13,8 @@
 #include "LibraryCheckRun.h"
 #include "MachineSerialClock.h"
 #include "Options.h"
+#include "OutputFiles.h"
+#include "ReportFile.h"
 #include "Scenario.h"
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
@@ -43,61 +45,62 @@ Plan MakePlan(const std::vector<std::string>& args) {
     return plan;
 }
 
+// The scenarios in order, each with every data row; the JUnit report is
+// written anew after each, so that a run killed half-way leaves the
+// scenarios it finished rather than an empty file.
 int RunScenarios(const Plan& plan, scenario::Console& console,
-                 const form::InitialFieldTexts& initialTexts, std::ofstream& junit,
+                 const form::InitialFieldTexts& initialTexts, ReportFile& junit,
                  std::ostream& err) {
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
+    const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
+        const bool carryOn = runner.run(scenario, row);
+        junit.progress(report::WriteJUnitXml(runner.suites()), err);
+        return carryOn;
+    };
     bool carryOn = true;
     for (const scenario::Scenario& scenario : plan.scenarios) {
         if (plan.rows.empty()) {
-            carryOn = runner.run(scenario, nullptr);
+            carryOn = runOnce(scenario, nullptr);
         } else {
             for (const scenario::DataRow& row : plan.rows) {
-                carryOn = runner.run(scenario, &row);
+                carryOn = runOnce(scenario, &row);
                 if (!carryOn) break;
             }
         }
         if (!carryOn) break;
     }
+    junit.finish(report::WriteJUnitXml(runner.suites()), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
-    if (junit.is_open()) {
-        junit << report::WriteJUnitXml(runner.suites());
-        junit.flush();
-    }
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
 
-// The files a run writes as it goes, opened before anything is pressed so
-// that a path that cannot be written is a usage error, not a lost report.
-struct OutputFiles {
-    record::TranscriptFile transcript;
-    std::ofstream junit;
-    std::ofstream report;
-};
-
+// The files a run writes, tried before anything is pressed so that a path
+// that cannot be written is a usage error, not a lost report. A report that
+// is there already stays as it is until the run has a whole one to put in
+// its place.
 [[nodiscard]] bool OpenOutputFiles(const Options& options, const startup::StartupSettings& atStart,
-                                   OutputFiles& files, std::ostream& err) {
+                                   record::TranscriptFile& transcript, std::ostream& err) {
     if (const auto path = options.transcript ? options.transcript : atStart.transcriptPath) {
-        if (files.transcript.open(*path) == record::TranscriptFile::Opened::No) {
+        if (transcript.open(*path) == record::TranscriptFile::Opened::No) {
             err << kProgram << ": cannot open the transcript \"" << text::PathToUtf8(*path)
-                << "\"\n";
+                << "\": " << transcript.failure().message() << "\n";
             return false;
         }
-    }
-    if (options.junit) {
-        files.junit.open(*options.junit, std::ios::binary | std::ios::trunc);
-        if (!files.junit) {
-            err << kProgram << ": cannot write the JUnit report \""
-                << text::PathToUtf8(*options.junit) << "\"\n";
-            return false;
+        if (transcript.endedCutLine()) {
+            err << "warning: the transcript " << text::PathToUtf8(*path)
+                << " ended in a cut line; it is ended before this run's lines\n";
         }
     }
-    if (options.report) {
-        files.report.open(*options.report, std::ios::binary | std::ios::trunc);
-        if (!files.report) {
-            err << kProgram << ": cannot write the report \"" << text::PathToUtf8(*options.report)
-                << "\"\n";
+    const struct {
+        const std::optional<std::filesystem::path>& path;
+        const char* what;
+    } reports[] = {{options.junit, "JUnit report"}, {options.report, "report"}};
+    for (const auto& report : reports) {
+        if (!report.path) continue;
+        if (const std::error_code error = record::ProbeWholeFile(*report.path)) {
+            err << kProgram << ": cannot write the " << report.what << " \""
+                << text::PathToUtf8(*report.path) << "\": " << error.message() << "\n";
             return false;
         }
     }
@@ -156,9 +159,18 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
     return masked;
 }
 
-}  // namespace
+// The transcript closed; a failed open, write or close is told.
+[[nodiscard]] int FinishTranscript(record::TranscriptFile& transcript, int status,
+                                   std::ostream& err) {
+    if (!transcript.isOpen()) return status;
+    transcript.close();
+    if (!transcript.failure()) return status;
+    err << kProgram << ": "
+        << record::CannotWrite("transcript", transcript.path(), transcript.failure()) << "\n";
+    return WinningStatus(status, kExitOutputLost);
+}
 
-int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
+int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err) {
     Plan plan;
     try {
@@ -190,13 +202,11 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
         return kExitUsage;
     }
 
-    OutputFiles files;
-    if (!OpenOutputFiles(options, atStart, files, err)) return kExitUsage;
-    record::TranscriptFile& transcript = files.transcript;
-    std::ofstream& junit = files.junit;
-    std::ofstream& report = files.report;
+    record::TranscriptFile transcript;
+    if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
     if (options.checkLibrary) {
-        return RunLibraryCheck(options, atStart, transcript, report, junit, out, err);
+        return FinishTranscript(transcript, RunLibraryCheck(options, atStart, transcript, out, err),
+                                err);
     }
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
@@ -223,7 +233,9 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
+        ReportFile junit("JUnit report", options.junit);
         status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
+        if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.
@@ -232,10 +244,27 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
             (void)console.press(*command, std::nullopt, scenario::WarningsTo::StandardError);
         }
     }
-    if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;
-    // A crashed or stopped library outranks a failed expectation: the
-    // answers checked after it came from a library started anew.
-    return console.libraryFaulted() ? kExitLibraryFault : status;
+    if (!library.loadFailure().empty()) status = WinningStatus(status, kExitLibraryNotLoaded);
+    if (console.libraryFaulted()) status = WinningStatus(status, kExitLibraryFault);
+    return FinishTranscript(transcript, status, err);
+}
+
+}  // namespace
+
+int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
+                 std::ostream& out, std::ostream& err) {
+    // Every write to the standard streams is watched: output that a full disk
+    // refused is lost evidence, and the status says so.
+    record::CheckedOutput checkedOut(out);
+    record::CheckedOutput checkedErr(err);
+    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream());
+    if (const std::error_code lost = checkedOut.finish()) {
+        checkedErr.stream() << kProgram << ": cannot write standard output: " << lost.message()
+                            << "\n";
+        status = WinningStatus(status, kExitOutputLost);
+    }
+    if (checkedErr.finish()) status = WinningStatus(status, kExitOutputLost);
+    return status;
 }
 
 }  // namespace tavo::cli

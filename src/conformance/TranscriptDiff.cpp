@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "JsonText.h"
+#include "SystemText.h"
 #include "TextConversion.h"
 #include "WholeFile.h"
 
@@ -38,6 +39,11 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
     return bytes;
 }
 
+// A transcript's JSON as the console writes it, read as a peer would.
+std::optional<Json::Value> ParseLine(const std::string& utf8) {
+    return support::ReadJson(utf8, support::kTolerantJson).value;
+}
+
 std::string Text(const Json::Value& line, const char* member) {
     const Json::Value& value = line[member];
     return value.isString() ? value.asString() : std::string();
@@ -62,7 +68,7 @@ Side RequestOf(const Json::Value& line) {
     side.bytes = DecodeBase64(line["request"].asString());
     if (side.bytes) {
         if (const auto text = RequestText(*side.bytes, Text(line, "requestEncoding"))) {
-            side.document = support::ReadJson(*text, support::kTolerantJson).value;
+            side.document = ParseLine(*text);
         }
     }
     return side;
@@ -181,8 +187,8 @@ class Comparer {
 
     void answers(const std::string& a, const std::string& b) {
         if (a == b) return;
-        const auto documentA = support::ReadJson(a, support::kTolerantJson).value;
-        const auto documentB = support::ReadJson(b, support::kTolerantJson).value;
+        const auto documentA = ParseLine(a);
+        const auto documentB = ParseLine(b);
         if (documentA && documentB) {
             members("answer", "", "", &*documentA, &*documentB);
             return;
@@ -218,28 +224,110 @@ record::SecretTexts SecretsOf(const std::vector<Json::Value>& lines) {
 
 }  // namespace
 
+namespace {
+
+bool IsTranscriptLine(const std::optional<Json::Value>& value) {
+    return value && value->isObject() && (*value)["command"].isString();
+}
+
+// Whether text is the start of a JSON object that stops before its end: a
+// line that a kill cut. A whole object followed by more is something else.
+bool StopsInsideAnObject(std::string_view text) {
+    if (text.empty() || text.front() != '{') return false;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole transcript line that a run appended onto a cut one: the fragment
+// stops inside its object, and the rest from a '{"' is a line of its own.
+// Inside a transcript line's strings a quote is escaped, so '{"' starts an
+// object only.
+std::optional<Json::Value> WholeLineAfterACutOne(const std::string& line) {
+    for (auto start = line.find("{\"", 1); start != std::string::npos;
+         start = line.find("{\"", start + 1)) {
+        if (!StopsInsideAnObject(std::string_view(line).substr(0, start))) continue;
+        auto value = ParseLine(line.substr(start));
+        if (IsTranscriptLine(value)) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesystem::path& path,
-                                                            std::string& error) {
-    const support::FileContents contents = support::ReadWholeFile(path);
-    if (!contents) {
+                                                            std::string& error,
+                                                            std::vector<std::size_t>* cutLines) {
+    const support::FileContents read = support::ReadWholeFile(path);
+    if (!read) {
         error = "cannot be read";
         return std::nullopt;
     }
+    const std::string& contents = *read.bytes;
+    const auto cut = [&](std::size_t number) {
+        if (cutLines != nullptr) cutLines->push_back(number);
+    };
     std::vector<Json::Value> lines;
-    std::istringstream file(*contents.bytes);
-    std::string line;
-    for (std::size_t number = 1; std::getline(file, line); ++number) {
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin < contents.size(); ++number) {
+        const std::size_t end = contents.find('\n', begin);
+        const bool ended = end != std::string::npos;
+        std::string line = contents.substr(begin, ended ? end - begin : std::string::npos);
+        begin = ended ? end + 1 : contents.size();
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        auto value = support::ReadJson(line, support::kTolerantJson).value;
-        if (!value || !value->isObject() || !(*value)["command"].isString()) {
-            error =
-                std::to_string(number) + ": not a transcript line (a JSON object with a command)";
-            return std::nullopt;
+        // A line is written whole with its line end, so one without was cut,
+        // even where what is there reads as JSON.
+        if (!ended) {
+            cut(number + 1);
+            continue;
         }
-        lines.push_back(*std::move(value));
+        auto value = ParseLine(line);
+        if (IsTranscriptLine(value)) {
+            lines.push_back(*std::move(value));
+            continue;
+        }
+        // Looked for first: a fragment with a line after it also reads as
+        // an object that stops before its end.
+        if (auto rest = WholeLineAfterACutOne(line)) {
+            cut(number + 1);
+            lines.push_back(*std::move(rest));
+            continue;
+        }
+        if (StopsInsideAnObject(line)) {
+            cut(number + 1);
+            continue;
+        }
+        error =
+            std::to_string(number + 1) + ": not a transcript line (a JSON object with a command)";
+        return std::nullopt;
     }
     return lines;
+}
+
+std::string CutLineNote(const std::filesystem::path& path, std::size_t line) {
+    return text::PathToUtf8(path) + ":" + std::to_string(line) +
+           ": a cut line (no line end), left out";
 }
 
 DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,

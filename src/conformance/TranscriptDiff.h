@@ -34,9 +34,17 @@ struct DiffOutcome {
 };
 
 // The lines of a transcript file; nothing, with what is wrong in error
-// ("LINE: ..."), when a line is no transcript line.
-std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesystem::path& path,
-                                                            std::string& error);
+// ("LINE: ..."), when a line is no transcript line. A line cut by a run that
+// was killed in its write is left out and its number put in cutLines: the
+// last line when it has no line end, and anywhere else a line that stops
+// inside its object, or that one ends and a whole line follows on it (as a
+// run that appended onto the fragment left it).
+std::optional<std::vector<Json::Value>> ReadTranscriptLines(
+    const std::filesystem::path& path, std::string& error,
+    std::vector<std::size_t>* cutLines = nullptr);
+
+// What --diff says of a cut line: "FILE:LINE: a cut line (no line end), left out".
+std::string CutLineNote(const std::filesystem::path& path, std::size_t line);
 
 DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,
                             const DiffOptions& options);

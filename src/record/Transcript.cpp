@@ -3,6 +3,8 @@
 
 #include <json/value.h>
 
+#include <fstream>
+
 #include "Base64.h"
 #include "JsonText.h"
 #include "TextConversion.h"
@@ -64,15 +66,44 @@ std::string TranscriptLine(const PressRecord& press, const std::optional<StepNam
     return support::CompactJson(line) + "\n";
 }
 
+namespace {
+
+// Whether the file holds bytes and the last is no line end: a run killed in
+// its write left the line cut.
+bool EndsInACutLine(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;  // a device has no last line
+    std::ifstream file(path, std::ios::binary);
+    if (!file.seekg(-1, std::ios::end)) return false;
+    char last = 0;
+    return file.get(last) && last != '\n';
+}
+
+}  // namespace
+
 TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {
-    m_file.open(path, std::ios::binary | std::ios::app);
-    return m_file.is_open() ? Opened::Yes : Opened::No;
+    m_path = path;
+    m_failure = MakeParentFolders(path);
+    if (!m_failure) m_failure = m_file.open(path);
+    if (m_failure) return Opened::No;
+    // Ended before anything is appended, so that the first press of this run
+    // is a line of its own and not the end of the cut one; a failure here is
+    // a failed write, told as the others are.
+    if (EndsInACutLine(path)) {
+        m_endedCutLine = true;
+        m_failure = m_file.append("\n");
+    }
+    return Opened::Yes;
 }
 
 void TranscriptFile::write(const PressRecord& press, const std::optional<StepNames>& names) {
-    if (!m_file.is_open()) return;
-    m_file << TranscriptLine(press, names);
-    m_file.flush();
+    if (!m_file.isOpen() || m_failure) return;
+    m_failure = m_file.append(TranscriptLine(press, names));
+}
+
+void TranscriptFile::close() {
+    const std::error_code closing = m_file.close();
+    if (!m_failure) m_failure = closing;
 }
 
 }  // namespace tavo::record

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "OutputFiles.h"
 #include "PressRecorder.h"
 
 namespace tavo::record {
@@ -19,16 +20,30 @@ struct StepNames {
 // The line for a press, ending in a line feed.
 std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names);
 
-// A transcript file, appended to.
+// A transcript file, appended to one whole line at a time. A run killed in
+// a write may still leave a cut line; the next run ends it before its own.
 class TranscriptFile {
   public:
     enum class Opened { Yes, No };
+    // Opens path for appending, its folders made; on No, failure() says why.
     [[nodiscard]] Opened open(const std::filesystem::path& path);
-    [[nodiscard]] bool isOpen() const { return m_file.is_open(); }
+    [[nodiscard]] bool isOpen() const { return m_file.isOpen(); }
+    // Whether open found the file's last line cut (no line end) and ended it.
+    [[nodiscard]] bool endedCutLine() const { return m_endedCutLine; }
+    // The line, in one write. After a failed write nothing more is written:
+    // a line put after a cut one would be lost with it.
     void write(const PressRecord& press, const std::optional<StepNames>& names = std::nullopt);
+    // Closes the file; then failure() holds every failure of the file's.
+    void close();
+    // The first failure to open, write or close; empty while all is well.
+    [[nodiscard]] const std::error_code& failure() const { return m_failure; }
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
   private:
-    std::ofstream m_file;
+    AppendFile m_file;
+    std::filesystem::path m_path;
+    std::error_code m_failure;
+    bool m_endedCutLine = false;
 };
 
 }  // namespace tavo::record

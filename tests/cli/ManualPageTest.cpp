@@ -2,6 +2,7 @@
 // tables: every option documented, every word offered accepted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ExitStatus.h"
 #include "OptionTable.h"
 #include "Options.h"
 
@@ -180,6 +182,39 @@ TEST(Completion, ListsEachOptionOfTheTableWithWhatItsValueIs) {
         const auto offered = read.optionWords.find(std::string(option.name));
         EXPECT_EQ(offered == read.optionWords.end() ? "" : offered->second, words);
     }
+}
+
+// The exit statuses are the runner's table (ExitStatus.h); the manual page,
+// the runner's page and --help each give every status and the order in
+// which they win.
+TEST(ExitStatuses, TheManualPageTheRunnersPageAndTheHelpGiveEachAndTheirOrder) {
+    const std::string page = ReadText(TAVO_RUNNER_MANUAL_PAGE);
+    const std::string runnerPage = ReadText(TAVO_RUNNER_PAGE);
+    const auto start = page.find("\n.SH EXIT STATUS\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
+    const auto tableStart = runnerPage.find("## Exit status\n");
+    ASSERT_NE(tableStart, std::string::npos);
+    const std::string table =
+        runnerPage.substr(tableStart, runnerPage.find("\n## ", tableStart + 1) - tableStart);
+    const std::string usage(tavo::cli::kUsage);
+
+    std::string order;
+    for (const int status : tavo::cli::kExitPrecedence) {
+        SCOPED_TRACE(status);
+        const std::string number = std::to_string(status);
+        EXPECT_NE(section.find("\n.TP\n.B " + number + "\n"), std::string::npos);
+        EXPECT_NE(table.find("\n| " + number + " | "), std::string::npos);
+        EXPECT_TRUE(std::regex_search(usage, std::regex("[ \n]" + number + "[ \n]")));
+        if (status == tavo::cli::kExitOk) continue;
+        order += (order.empty() ? "" : ", ") + number;
+    }
+    const std::string wins = "the first of " + order + " wins";
+    EXPECT_NE(section.find("When several apply, " + wins), std::string::npos);
+    EXPECT_NE(table.find("When several apply, " + wins), std::string::npos);
+    std::string flowing = usage;
+    std::replace(flowing.begin(), flowing.end(), '\n', ' ');
+    EXPECT_NE(flowing.find(wins), std::string::npos);
 }
 
 }  // namespace

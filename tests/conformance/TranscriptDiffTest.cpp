@@ -115,7 +115,77 @@ TEST(TranscriptDiff, SecretsAreMaskedInTheirMembersAndWhereverElseTheyAppear) {
         << diff;
 }
 
+// A kill in the middle of a write can cut a line: it is left out and named,
+// wherever it stands, and the presses around it are still read.
+TEST(TranscriptDiff, CutLinesAreLeftOutWhereverTheyStand) {
+    const std::string a = R"({"command":"getVersion"})";
+    const std::string b = R"({"command":"revokeA","answerText":"{\"a\":\"{\\\"x\"}"})";
+    const std::string cut = R"({"command":"refundA","answerText":"{\"resu)";
+    const struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::size_t> cutLines;
+        std::vector<std::string> commands;
+    } kCases[] = {
+        {"at the end", a + "\n" + cut, {2}, {"getVersion"}},
+        {"a whole object without its line end at the end", a + "\n" + b, {2}, {"getVersion"}},
+        {"in the middle, ended by the run after it",
+         a + "\n" + cut + "\n" + b + "\n",
+         {2},
+         {"getVersion", "revokeA"}},
+        {"in the middle, a run's line appended onto it",
+         a + "\n" + cut + b + "\n",
+         {2},
+         {"getVersion", "revokeA"}},
+        {"in the middle and at the end", cut + "\r\n" + a + "\n" + cut, {1, 3}, {"getVersion"}},
+        {"none", a + "\n\n" + b + "\n", {}, {"getVersion", "revokeA"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::string error;
+        std::vector<std::size_t> cutLines;
+        const auto lines =
+            conformance::ReadTranscriptLines(folder.write("t.jsonl", c.contents), error, &cutLines);
+        ASSERT_TRUE(lines) << error;
+        EXPECT_EQ(cutLines, c.cutLines);
+        std::vector<std::string> commands;
+        for (const Json::Value& line : *lines) commands.push_back(line["command"].asString());
+        EXPECT_EQ(commands, c.commands);
+    }
+}
+
+// A line that is whole but no transcript line is still refused: only what a
+// cut write leaves is forgiven.
+TEST(TranscriptDiff, AWholeLineThatIsNoTranscriptLineIsStillRefused) {
+    for (const char* contents :
+         {"{\"command\":\"a\"}\n{\"command\":1}\n", "{\"command\":\"a\"}\n{\"command\":\"b\"} x\n",
+          "{\"command\":\"a\"}\nnope{\"command\":\"b\"}\n"}) {
+        SCOPED_TRACE(contents);
+        TemporaryFolder folder;
+        std::string error;
+        std::vector<std::size_t> cutLines;
+        EXPECT_FALSE(
+            conformance::ReadTranscriptLines(folder.write("t.jsonl", contents), error, &cutLines));
+        EXPECT_EQ(error.rfind("2: not a transcript line", 0), 0u) << error;
+        EXPECT_TRUE(cutLines.empty());
+    }
+}
+
 class TranscriptDiffRuns : public Runner {};
+
+TEST_F(TranscriptDiffRuns, ACutLineIsNamedOnStandardErrorAndTheRestIsCompared) {
+    const std::string whole = R"({"command":"getVersion","answerText":"1"})";
+    const std::string a = tavo::text::PathToUtf8(m_folder.write(
+        "a.jsonl", whole + "\n" + R"({"command":"re)" + "\n" + whole + "\n" + R"({"comm)"));
+    const std::string b =
+        tavo::text::PathToUtf8(m_folder.write("b.jsonl", whole + "\n" + whole + "\n"));
+    const RunResult result = run({"--diff", a, b}, false);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "no differences in 2 presses (A 2, B 2)\n");
+    EXPECT_EQ(result.err, a + ":2: a cut line (no line end), left out\n" + a +
+                              ":4: a cut line (no line end), left out\n");
+}
 
 TEST_F(TranscriptDiffRuns, TwoRunsOfOneScenarioWithDifferentAnswersDiffer) {
     const std::string scenario = tavo::text::PathToUtf8(m_folder.write("pay.json", R"({
