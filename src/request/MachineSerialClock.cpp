@@ -5,7 +5,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <system_error>
 #include <thread>
+
+#include "SystemText.h"
 
 namespace tavo::request {
 
@@ -106,13 +109,23 @@ ClockReading MachineSerialClock::readingForSerialNumber(std::string_view termina
     return reading;
 }
 
+std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& path,
+                                                   std::string& reason) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+        reason = "cannot create " + text::PathToUtf8(path.parent_path()) + ": " + error.message();
+        return nullptr;
+    }
+    return OpenLedgerFile(path, reason);
+}
+
 std::unique_ptr<MachineSerialClock> MakeMachineSerialClock(Clock& inner, std::string& problem) {
     std::unique_ptr<SerialLedgerFile> ledger;
     if (const auto path = DefaultSerialLedgerPath()) {
         ledger = OpenSerialLedger(*path, problem);
     } else {
-        problem =
-            "no folder for the serial number ledger (neither XDG_CACHE_HOME nor HOME is set)";
+        problem = "no folder for the serial number ledger (neither XDG_CACHE_HOME nor HOME is set)";
     }
     if (ledger) problem.clear();
     return std::make_unique<MachineSerialClock>(inner, std::move(ledger));

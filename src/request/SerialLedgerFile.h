@@ -28,6 +28,10 @@ class SerialLedgerFile {
 std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& path,
                                                    std::string& reason);
 
+// The platform's part of it: the file itself, in a folder that exists.
+std::unique_ptr<SerialLedgerFile> OpenLedgerFile(const std::filesystem::path& path,
+                                                 std::string& reason);
+
 // Where the user's processes share the ledger: the cache folder on Linux
 // ($XDG_CACHE_HOME, else ~/.cache), the local application data folder on
 // Windows; nothing when the environment names neither.

@@ -69,14 +69,8 @@ std::optional<std::filesystem::path> FolderFromEnvironment(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& path,
-                                                   std::string& reason) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-        reason = "cannot create " + text::PathToUtf8(path.parent_path()) + ": " + error.message();
-        return nullptr;
-    }
+std::unique_ptr<SerialLedgerFile> OpenLedgerFile(const std::filesystem::path& path,
+                                                 std::string& reason) {
     const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         reason = "cannot open " + text::PathToUtf8(path) + ": " + std::strerror(errno);

@@ -64,14 +64,8 @@ class Win32SerialLedgerFile final : public SerialLedgerFile {
 
 }  // namespace
 
-std::unique_ptr<SerialLedgerFile> OpenSerialLedger(const std::filesystem::path& path,
-                                                   std::string& reason) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-        reason = "cannot create " + text::PathToUtf8(path.parent_path()) + ": " + error.message();
-        return nullptr;
-    }
+std::unique_ptr<SerialLedgerFile> OpenLedgerFile(const std::filesystem::path& path,
+                                                 std::string& reason) {
     HANDLE file =
         CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
