@@ -53,7 +53,9 @@ const Json::Value& RequiredArray(const Json::Value& object, const char* key,
 std::int64_t Milliseconds(const Json::Value& root, const char* key, std::int64_t fallback) {
     if (!root.isMember(key)) return fallback;
     const Json::Value& value = root[key];
-    if (!value.isIntegral() || value.asInt64() < 0 || value.asInt64() > 24LL * 3600 * 1000) {
+    // A whole number that no int64 holds (JsonCpp keeps it unsigned or as a
+    // double) would throw from asInt64.
+    if (!value.isInt64() || value.asInt64() < 0 || value.asInt64() > 24LL * 3600 * 1000) {
         throw ConfigError(std::string("\"") + key +
                           "\" must be a whole number of milliseconds from 0 to 86400000");
     }
@@ -110,8 +112,7 @@ SimulatorConfig ReadConfig(const Json::Value& root) {
     if (config.timings.syncPollMs == 0) config.timings.syncPollMs = 1;
     if (root.isMember("maxRequestBytes")) {
         const Json::Value& value = root["maxRequestBytes"];
-        if (!value.isIntegral() || value.asInt64() < 1024 ||
-            value.asInt64() > 256LL * 1024 * 1024) {
+        if (!value.isInt64() || value.asInt64() < 1024 || value.asInt64() > 256LL * 1024 * 1024) {
             throw ConfigError("\"maxRequestBytes\" must be a whole number from 1024 to 268435456");
         }
         config.maxRequestBytes = static_cast<std::size_t>(value.asInt64());

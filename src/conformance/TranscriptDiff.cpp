@@ -222,6 +222,32 @@ record::SecretTexts SecretsOf(const std::vector<Json::Value>& lines) {
     return secrets;
 }
 
+// A command or a path as part of one report line: a transcript may hold any
+// text, and a line break or other control character in it, written as it
+// stands, would split a difference over lines or forge one. Such characters
+// are written as escapes: \n, \r, \t, else \u00XX.
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            line += "\\u00";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xF];
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 namespace {
@@ -346,8 +372,9 @@ DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector
 std::string WriteDiff(const DiffOutcome& outcome) {
     std::ostringstream text;
     for (const Difference& difference : outcome.differences) {
-        text << "press " << difference.press << " (" << difference.command << ") "
-             << difference.path << ": A " << difference.a << ", B " << difference.b << "\n";
+        text << "press " << difference.press << " (" << OnOneLine(difference.command) << ") "
+             << OnOneLine(difference.path) << ": A " << difference.a << ", B " << difference.b
+             << "\n";
     }
     std::size_t pressesDiffering = 0;
     std::size_t last = 0;

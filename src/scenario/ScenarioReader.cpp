@@ -172,7 +172,9 @@ Step ScenarioReader::step(const Json::Value& value, std::size_t number) const {
         parsed.until = expectations(retry["until"], "\"until\"");
         if (retry.isMember("times")) {
             const Json::Value& times = retry["times"];
-            if (!times.isIntegral() || times.asLargestInt() < 1 || times.asLargestInt() > 100000) {
+            // A whole number that no int64 holds (JsonCpp keeps it unsigned or
+            // as a double) would throw from asLargestInt.
+            if (!times.isInt64() || times.asLargestInt() < 1 || times.asLargestInt() > 100000) {
                 fail(times, "\"times\" must be a whole number from 1 to 100000");
             }
             parsed.times = static_cast<int>(times.asLargestInt());

@@ -99,6 +99,16 @@ TEST(TranscriptDiff, PressesPairInOrderAndAMissingOneIsADifference) {
     }
 }
 
+// A transcript may hold any text in its commands and member names; the
+// report still has one line for each difference.
+TEST(TranscriptDiff, ALineBreakInACommandOrMemberNameIsEscapedInItsLine) {
+    EXPECT_EQ(Diff({Line("re\nvoke", R"({"a\nb":1,"c\u0001":1})")},
+                   {Line("re\nvoke", R"({"a\nb":2,"c\u0001":2})")}),
+              "press 1 (re\\nvoke) answer a\\nb: A 1, B 2\n"
+              "press 1 (re\\nvoke) answer c\\u0001: A 1, B 2\n"
+              "2 differences in 1 of 1 presses (A 1, B 1)\n");
+}
+
 TEST(TranscriptDiff, SecretsAreMaskedInTheirMembersAndWhereverElseTheyAppear) {
     const std::string keyA = "A7C3E19B5D28F04A";
     const std::string keyB = "0000111122223333";

@@ -370,6 +370,15 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
         {"a retry of no times",
          "{\"steps\": [{\"press\": \"getVersion\", \"retry\": {\"until\": {}, \"times\": 0}}]}",
          "1: \"times\" must be a whole number from 1 to 100000"},
+        // JsonCpp keeps these as an unsigned or a double, which no int64 holds.
+        {"a retry of more times than a signed 64-bit number holds",
+         "{\"steps\": [{\"press\": \"getVersion\", \"retry\": {\"until\": {}, \"times\": "
+         "9223372036854775808}}]}",
+         "1: \"times\" must be a whole number from 1 to 100000"},
+        {"a retry of 1e19 times",
+         "{\"steps\": [{\"press\": \"getVersion\", \"retry\": {\"until\": {}, \"times\": "
+         "1e19}}]}",
+         "1: \"times\" must be a whole number from 1 to 100000"},
         {"a negative wait", "{\"steps\": [{\"wait\": -1}]}",
          "1: \"wait\" must be a number of seconds from 0 to 86400"},
         {"a wrong pay type", "{\"payType\": \"wxpay\", \"steps\": [{\"wait\": 0}]}",

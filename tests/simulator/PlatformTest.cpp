@@ -204,6 +204,14 @@ TEST(SimulatorConfiguration, EachProblemIsNamedWithoutTheKeys) {
          "\"syncWaitMs\" must be a whole number of milliseconds"},
         {"{\"institutions\": [], \"maxRequestBytes\": 10}",
          "\"maxRequestBytes\" must be a whole number from 1024"},
+        // Whole numbers beyond a signed 64-bit number: JsonCpp holds them as an
+        // unsigned number or a double.
+        {"{\"institutions\": [], \"syncWaitMs\": 9223372036854775808}",
+         "\"syncWaitMs\" must be a whole number of milliseconds"},
+        {"{\"institutions\": [], \"customerPayDelayMs\": 1e19}",
+         "\"customerPayDelayMs\" must be a whole number of milliseconds"},
+        {"{\"institutions\": [], \"maxRequestBytes\": 17534014549229131092}",
+         "\"maxRequestBytes\" must be a whole number from 1024"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
