@@ -14,6 +14,7 @@
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "Scenario.h"
+#include "ScenarioPlan.h"
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
 #include "Settings.h"
@@ -33,13 +34,18 @@ struct Plan {
     Options options;
     std::vector<scenario::Scenario> scenarios;
     std::vector<scenario::DataRow> rows;
+    std::vector<std::string> warnings;  // of variables set and never used
 };
 
 Plan MakePlan(const std::vector<std::string>& args) {
-    Plan plan{ParseOptions(args), {}, {}};
-    for (const auto& file : plan.options.scenarios)
+    Plan plan{ParseOptions(args), {}, {}, {}};
+    if (plan.options.help || plan.options.version) return plan;
+    for (const auto& file : scenario::ScenarioFiles(plan.options.scenarios))
         plan.scenarios.push_back(scenario::ReadScenario(file));
     if (plan.options.data) plan.rows = scenario::ReadDataFile(*plan.options.data);
+    if (!plan.scenarios.empty()) {
+        plan.warnings = scenario::CheckVariables(plan.scenarios, plan.rows, plan.options.variables);
+    }
     return plan;
 }
 
@@ -48,6 +54,8 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
                  std::ostream& err) {
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
+    for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
+    runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     bool carryOn = true;
     for (const scenario::Scenario& scenario : plan.scenarios) {
         if (plan.rows.empty()) {

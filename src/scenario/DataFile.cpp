@@ -1,7 +1,12 @@
 // Reading CSV data files.
 #include "DataFile.h"
 
+#include <json/reader.h>
+
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "FieldReference.h"
@@ -97,6 +102,89 @@ class CsvParser {
     std::size_t m_line = 1;
 };
 
+bool IsJsonFile(const std::filesystem::path& file) {
+    std::string extension = text::PathToUtf8(file.extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".json";
+}
+
+// The rows of a JSON data file: an array of objects of strings, numbers
+// and booleans, each number and boolean by its text as written.
+std::vector<DataRow> JsonRows(const std::filesystem::path& file, const std::string& text) {
+    const auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
+        std::size_t line = 1;
+        for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(text.size());
+             ++i) {
+            if (text[static_cast<std::size_t>(i)] == '\n') ++line;
+        }
+        throw UsageError(text::PathToUtf8(file) + ":" + std::to_string(line) + ": " + what);
+    };
+    const auto lineAt = [&](std::ptrdiff_t offset) {
+        return text::PathToUtf8(file) + ":" +
+               std::to_string(1 + std::count(text.begin(),
+                                             text.begin() + std::min<std::ptrdiff_t>(
+                                                                offset, static_cast<std::ptrdiff_t>(
+                                                                            text.size())),
+                                             '\n'));
+    };
+    Json::Features features = Json::Features::strictMode();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::Reader reader(features);
+#pragma GCC diagnostic pop
+    Json::Value root;
+    bool parsed = false;
+    try {
+        parsed = reader.parse(text, root, false);
+    } catch (const std::exception&) {
+        fail(0, "nested too deeply");
+    }
+    if (!parsed) {
+        const auto errors = reader.getStructuredErrors();
+        if (errors.empty()) fail(0, "not valid JSON");
+        fail(errors.front().offset_start, errors.front().message);
+    }
+    if (!root.isArray())
+        fail(root.getOffsetStart(), "the data must be an array of objects, one a run");
+    if (root.empty()) fail(root.getOffsetStart(), "an empty array: no rows");
+    std::vector<DataRow> rows;
+    for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
+        const Json::Value& object = root[i];
+        const std::string place = "in row " + std::to_string(i + 1);
+        if (!object.isObject())
+            fail(object.getOffsetStart(), "row " + std::to_string(i + 1) + " is not an object");
+        std::vector<std::pair<std::string, const Json::Value*>> members;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.emplace_back(it.name(), &*it);
+        std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
+            return a.second->getOffsetStart() < b.second->getOffsetStart();
+        });
+        DataRow row{i + 1, {}, {}, {}};
+        for (const auto& [name, value] : members) {
+            std::string valueText;
+            if (value->isString()) {
+                valueText = value->asString();
+            } else if (value->isNumeric() || value->isBool()) {
+                const auto start = static_cast<std::size_t>(value->getOffsetStart());
+                valueText =
+                    text.substr(start, static_cast<std::size_t>(value->getOffsetLimit()) - start);
+            } else {
+                fail(value->getOffsetStart(), "the member \"" + name + "\" " + place +
+                                                  " must be a string, a number or a boolean");
+            }
+            auto wide = FieldTextFromUtf8(valueText);
+            if (!wide)
+                fail(value->getOffsetStart(), "the member \"" + name + "\" is not valid UTF-8");
+            if (const auto id = FindField(name)) row.fields.push_back({*id, *std::move(wide)});
+            if (name == "name") row.name = valueText;
+            row.values.push_back(
+                {name, std::move(valueText), lineAt(value->getOffsetStart()), place});
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
@@ -106,19 +194,16 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
         throw UsageError(text::PathToUtf8(file) + ": cannot read the data file, or it is empty");
     }
     const std::string text = contents.str();
+    if (IsJsonFile(file)) return JsonRows(file, text);
     CsvParser parser(file, text);
     const std::vector<Record> records = parser.records();
     if (records.empty()) parser.fail(1, "no header of field names");
-    std::vector<int> columns;
-    for (const std::string& name : records.front().values) {
-        const auto id = FindField(name);
-        if (!id) {
-            parser.fail(
-                records.front().line,
-                "unknown field \"" + name + "\" in the header; the fields are " + ValidFields());
-        }
-        columns.push_back(*id);
-    }
+    // A column that names no field is a variable only; the plan refuses it
+    // when no scenario uses it, as a misspelt field.
+    std::vector<std::optional<int>> columns;
+    for (const std::string& name : records.front().values) columns.push_back(FindField(name));
+    const std::vector<std::string>& names = records.front().values;
+    const std::string header = text::PathToUtf8(file) + ":" + std::to_string(records.front().line);
     std::vector<DataRow> rows;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const Record& record = records[r];
@@ -127,11 +212,13 @@ std::vector<DataRow> ReadDataFile(const std::filesystem::path& file) {
                                          " values and the header " +
                                          std::to_string(columns.size()) + " fields");
         }
-        DataRow row{r, {}};
+        DataRow row{r, {}, {}, {}};
         for (std::size_t c = 0; c < columns.size(); ++c) {
             auto value = FieldTextFromUtf8(record.values[c]);
             if (!value) parser.fail(record.line, "the row is not valid UTF-8");
-            row.fields.push_back({columns[c], *std::move(value)});
+            if (columns[c]) row.fields.push_back({*columns[c], *std::move(value)});
+            row.values.push_back({names[c], record.values[c], header, "in the header"});
+            if (names[c] == "name") row.name = record.values[c];
         }
         rows.push_back(std::move(row));
     }

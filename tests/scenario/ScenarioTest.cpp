@@ -331,8 +331,9 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
          "\"(a)\\\\1\"}}}]}",
          "2: an invalid regex /(a)\\1/ in the expectation \"a\": invalid escape sequence"},
         {"an expectation of a wrong shape",
-         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": 5}}]}",
-         "1: the expectation \"a\" must be a string, {\"matches\": \"REGEX\"} or"},
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": [5]}}]}",
+         "1: the expectation \"a\" must be a string, a number, a boolean or an object of "
+         "operators (matches, present, not, <, <=, >, >=, contains, length, oneOf)"},
         {"a bad path", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a..b\": \"1\"}}]}",
          "1: the path \"a..b\" has an empty member name"},
         {"a bad index", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a[x]\": \"1\"}}]}",
