@@ -188,7 +188,10 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         console.applyChoices(
             Choices(step.payType, step.autoSerialNumber, variables, console.form()));
     } catch (const UsageError& error) {
+        // Nothing is pressed: the report shows the output box as it is.
         verdict.error = report::CaseFailure{error.message(), error.message() + "\n", "usage"};
+        verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
+        verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
         return verdict;
     }
     console.apply(Expanded(step.fields, variables, console.form()));
