@@ -12,12 +12,10 @@
 
 namespace tavo::cli {
 
-using scenario::FailurePolicy;
 using scenario::FieldText;
 using scenario::FieldTextFromUtf8;
 using scenario::FindField;
 using scenario::ParseCommand;
-using scenario::ParsePayType;
 using scenario::UsageError;
 using scenario::ValidCommands;
 using scenario::ValidFields;

@@ -114,7 +114,7 @@ struct OutputFiles {
 
 bool IsSecretField(std::string_view field) {
     const std::optional<int> id = scenario::FindField(field);
-    return id == form::id::kDevKey || id == form::id::kPaymentCode;
+    return id && (*id == form::id::kDevKey || *id == form::id::kPaymentCode);
 }
 
 // Every secret a run could know before its options are read: the settings'

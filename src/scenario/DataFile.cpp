@@ -111,21 +111,17 @@ bool IsJsonFile(const std::filesystem::path& file) {
 // The rows of a JSON data file: an array of objects of strings, numbers
 // and booleans, each number and boolean by its text as written.
 std::vector<DataRow> JsonRows(const std::filesystem::path& file, const std::string& text) {
-    const auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
-        std::size_t line = 1;
-        for (std::ptrdiff_t i = 0; i < offset && i < static_cast<std::ptrdiff_t>(text.size());
-             ++i) {
-            if (text[static_cast<std::size_t>(i)] == '\n') ++line;
-        }
-        throw UsageError(text::PathToUtf8(file) + ":" + std::to_string(line) + ": " + what);
-    };
+    // "FILE:LINE" of the offset into the text.
     const auto lineAt = [&](std::ptrdiff_t offset) {
+        const auto limit =
+            std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
         return text::PathToUtf8(file) + ":" +
                std::to_string(1 + std::count(text.begin(),
-                                             text.begin() + std::min<std::ptrdiff_t>(
-                                                                offset, static_cast<std::ptrdiff_t>(
-                                                                            text.size())),
+                                             text.begin() + std::max<std::ptrdiff_t>(limit, 0),
                                              '\n'));
+    };
+    const auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
+        throw UsageError(lineAt(offset) + ": " + what);
     };
     Json::Features features = Json::Features::strictMode();
 #pragma GCC diagnostic push

@@ -227,95 +227,108 @@ std::size_t CodePoints(const std::string& utf8) {
 
 }  // namespace
 
+namespace {
+
+// What a check has to go on: the value found, and how a report tells it.
+struct Found {
+    const std::optional<FoundValue>& value;
+    std::string held;  // "the answer holds ..."
+    // A string, number, boolean or null: something with a text of its own.
+    [[nodiscard]] bool isValue() const {
+        return value &&
+               (value->kind == FoundValue::Kind::String || value->kind == FoundValue::Kind::Scalar);
+    }
+};
+
+std::optional<std::string> CheckNumber(const Expectation& expectation, const Found& found) {
+    const std::string word = OperatorWord(expectation.kind);
+    const std::string wanted = "expected " + word + " " + expectation.text + ", ";
+    // A template may expand to any text: the number is checked here too.
+    if (!IsDecimal(expectation.text)) {
+        return "\"" + word + "\" wants a decimal number, and " + Quoted(expectation.text) +
+               " is none";
+    }
+    if (!found.isValue()) return wanted + found.held;
+    if (!IsDecimal(found.value->text)) return wanted + found.held + ", which is not a number";
+    const int order = CompareDecimals(found.value->text, expectation.text);
+    const bool holds = expectation.kind == Expectation::Kind::Less        ? order < 0
+                       : expectation.kind == Expectation::Kind::LessEqual ? order <= 0
+                       : expectation.kind == Expectation::Kind::Greater   ? order > 0
+                                                                          : order >= 0;
+    if (holds) return std::nullopt;
+    return wanted + found.held;
+}
+
+std::optional<std::string> CheckLength(const Expectation& expectation, const Found& found) {
+    std::optional<std::size_t> length;
+    if (found.value && found.value->kind == FoundValue::Kind::String) {
+        length = CodePoints(found.value->text);
+    } else if (found.value && found.value->kind == FoundValue::Kind::Array) {
+        length = found.value->elements;
+    }
+    if (length && std::to_string(*length) == expectation.text) return std::nullopt;
+    return "expected a length of " + expectation.text + ", " + found.held +
+           (length ? " of length " + std::to_string(*length) : std::string());
+}
+
+std::optional<std::string> CheckOneOf(const Expectation& expectation, const Found& found) {
+    std::string list;
+    for (const std::string& choice : expectation.choices) {
+        if (found.isValue() && found.value->text == choice) return std::nullopt;
+        list += (list.empty() ? "" : ", ") + Quoted(choice);
+    }
+    return "expected one of " + list + ", " + found.held;
+}
+
+std::optional<std::string> CheckMatch(const Expectation& expectation, const Found& found) {
+    if (!expectation.pattern || !expectation.pattern->ok()) {
+        return "an invalid regex /" + expectation.text + "/" +
+               (expectation.pattern ? ": " + expectation.pattern->error() : "");
+    }
+    if (found.isValue() && re2::RE2::PartialMatch(found.value->text, *expectation.pattern)) {
+        return std::nullopt;
+    }
+    return "expected a match of /" + expectation.text + "/, " + found.held;
+}
+
+}  // namespace
+
 std::optional<std::string> Check(const Expectation& expectation, const Answer& answer,
                                  const form::TesterForm& form) {
-    const Lookup found = LookUp(expectation.path, answer, form);
-    if (found.error) return *found.error;
+    const Lookup lookup = LookUp(expectation.path, answer, form);
+    if (lookup.error) return *lookup.error;
     const std::string holder = expectation.path.field ? "the field holds " : "the answer holds ";
-    const std::string held =
-        holder + (found.value ? found.value->shown() : "nothing (no such member)");
-    const bool isValue = found.value && (found.value->kind == FoundValue::Kind::String ||
-                                         found.value->kind == FoundValue::Kind::Scalar);
-    const std::string word = OperatorWord(expectation.kind);
-    switch (expectation.kind) {
-        case Expectation::Kind::NotEquals:
-            if (isValue && found.value->text != expectation.text) return std::nullopt;
-            return "expected not " + Quoted(expectation.text) + ", " + held;
-        case Expectation::Kind::Less:
-        case Expectation::Kind::LessEqual:
-        case Expectation::Kind::Greater:
-        case Expectation::Kind::GreaterEqual: {
-            const std::string wanted = "expected " + word + " " + expectation.text + ", ";
-            if (!IsDecimal(expectation.text)) {
-                return "\"" + word + "\" wants a decimal number, and " + Quoted(expectation.text) +
-                       " is none";
-            }
-            if (!isValue) return wanted + held;
-            if (!IsDecimal(found.value->text)) return wanted + held + ", which is not a number";
-            const int order = CompareDecimals(found.value->text, expectation.text);
-            const bool holds = expectation.kind == Expectation::Kind::Less        ? order < 0
-                               : expectation.kind == Expectation::Kind::LessEqual ? order <= 0
-                               : expectation.kind == Expectation::Kind::Greater   ? order > 0
-                                                                                  : order >= 0;
-            if (holds) return std::nullopt;
-            return wanted + held;
-        }
-        case Expectation::Kind::Contains:
-            if (isValue && found.value->text.find(expectation.text) != std::string::npos) {
-                return std::nullopt;
-            }
-            return "expected to contain " + Quoted(expectation.text) + ", " + held;
-        case Expectation::Kind::Length: {
-            std::optional<std::size_t> length;
-            if (found.value && found.value->kind == FoundValue::Kind::String) {
-                length = CodePoints(found.value->text);
-            } else if (found.value && found.value->kind == FoundValue::Kind::Array) {
-                length = found.value->elements;
-            }
-            if (length && std::to_string(*length) == expectation.text) return std::nullopt;
-            return "expected a length of " + expectation.text + ", " + held +
-                   (length ? " of length " + std::to_string(*length) : std::string());
-        }
-        case Expectation::Kind::OneOf: {
-            std::string list;
-            for (const std::string& choice : expectation.choices) {
-                if (isValue && found.value->text == choice) return std::nullopt;
-                list += (list.empty() ? "" : ", ") + Quoted(choice);
-            }
-            return "expected one of " + list + ", " + held;
-        }
-        default:
-            break;
-    }
+    const Found found{lookup.value,
+                      holder + (lookup.value ? lookup.value->shown() : "nothing (no such member)")};
     switch (expectation.kind) {
         case Expectation::Kind::Present:
             if (found.value) return std::nullopt;
-            return "expected to be present, " + held;
+            return "expected to be present, " + found.held;
         case Expectation::Kind::Absent:
             if (!found.value) return std::nullopt;
-            return "expected to be absent, " + held;
+            return "expected to be absent, " + found.held;
         case Expectation::Kind::Equals:
-            if (found.value &&
-                (found.value->kind == FoundValue::Kind::String ||
-                 found.value->kind == FoundValue::Kind::Scalar) &&
-                found.value->text == expectation.text) {
-                return std::nullopt;
-            }
-            return "expected " + Quoted(expectation.text) + ", " + held;
+            if (found.isValue() && found.value->text == expectation.text) return std::nullopt;
+            return "expected " + Quoted(expectation.text) + ", " + found.held;
         case Expectation::Kind::Matches:
-            if (!expectation.pattern || !expectation.pattern->ok()) {
-                return "an invalid regex /" + expectation.text + "/" +
-                       (expectation.pattern ? ": " + expectation.pattern->error() : "");
-            }
-            if (found.value &&
-                (found.value->kind == FoundValue::Kind::String ||
-                 found.value->kind == FoundValue::Kind::Scalar) &&
-                re2::RE2::PartialMatch(found.value->text, *expectation.pattern)) {
+            return CheckMatch(expectation, found);
+        case Expectation::Kind::NotEquals:
+            if (found.isValue() && found.value->text != expectation.text) return std::nullopt;
+            return "expected not " + Quoted(expectation.text) + ", " + found.held;
+        case Expectation::Kind::Less:
+        case Expectation::Kind::LessEqual:
+        case Expectation::Kind::Greater:
+        case Expectation::Kind::GreaterEqual:
+            return CheckNumber(expectation, found);
+        case Expectation::Kind::Contains:
+            if (found.isValue() && found.value->text.find(expectation.text) != std::string::npos) {
                 return std::nullopt;
             }
-            return "expected a match of /" + expectation.text + "/, " + held;
-        default:
-            break;
+            return "expected to contain " + Quoted(expectation.text) + ", " + found.held;
+        case Expectation::Kind::Length:
+            return CheckLength(expectation, found);
+        case Expectation::Kind::OneOf:
+            return CheckOneOf(expectation, found);
     }
     return std::nullopt;
 }

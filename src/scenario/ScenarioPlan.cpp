@@ -38,20 +38,35 @@ std::vector<std::filesystem::path> ScenarioFiles(const std::vector<std::filesyst
     return files;
 }
 
+namespace {
+
+std::set<std::string> ColumnsOfEveryRow(const std::vector<DataRow>& rows) {
+    std::set<std::string> common;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::set<std::string> names;
+        for (const DataValue& value : rows[r].values) names.insert(value.name);
+        if (r == 0) {
+            common = std::move(names);
+        } else {
+            std::erase_if(common, [&](const std::string& name) { return names.count(name) == 0; });
+        }
+    }
+    return common;
+}
+
+}  // namespace
+
 std::vector<std::string> CheckVariables(
     const std::vector<Scenario>& scenarios, const std::vector<DataRow>& rows,
     const std::vector<std::pair<std::string, std::string>>& commandLine) {
     std::set<std::string> used;
     for (const Scenario& scenario : scenarios) {
         // Set before the first step: the scenario's vars, --var and the data's
-        // columns (every row has the CSV header's; a JSON row's own members
-        // are checked against the first row's, which all rows should share).
-        std::set<std::string> known;
+        // columns that every row has (a CSV file's rows all have its header's;
+        // a JSON row may leave a member out, and then it is no row's).
+        std::set<std::string> known = ColumnsOfEveryRow(rows);
         for (const Variable& variable : scenario.vars) known.insert(variable.name);
         for (const auto& [name, text] : commandLine) known.insert(name);
-        if (!rows.empty()) {
-            for (const DataValue& value : rows.front().values) known.insert(value.name);
-        }
         auto use = scenario.templates.begin();
         for (std::size_t number = 0; number <= scenario.steps.size(); ++number) {
             if (number > 0) {

@@ -693,6 +693,14 @@ TEST_F(Scenarios, AMalformedJsonDataFileIsAUsageError) {
         EXPECT_NE(result.err.find(data + ":" + c.told), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
+    // A template may use only the columns that every row has.
+    const std::string templated =
+        write("t.json", "{\"steps\": [{\"name\": \"{{amount}}\", \"press\": \"getVersion\"}]}");
+    const std::string data = write("rows.json", "[{\"amount\": 1}, {\"1007\": 2}]");
+    const RunResult result = run({"--data", data, "--scenario", templated});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(templated + ":1: unknown variable \"amount\""), std::string::npos)
+        << result.err;
 }
 
 TEST_F(Scenarios, AMalformedDataFileIsAUsageError) {
