@@ -1,7 +1,7 @@
 // A CSV data file of any bytes: read, or refused with a usage error that
 // names the file and one of its lines. What is read goes round: written back
-// as CSV (the header by field ids, every value quoted) it reads as the same
-// rows.
+// as CSV (the header by the columns' names, every value quoted) it reads as
+// the same rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +31,13 @@ std::string Quoted(const std::string& text) {
 
 std::string Written(const std::vector<DataRow>& rows) {
     std::string text;
-    for (const FieldText& field : rows.front().fields)
-        text += (text.empty() ? "" : ",") + std::to_string(field.id);
+    for (const DataValue& value : rows.front().values)
+        text += (text.empty() ? "" : ",") + Quoted(value.name);
     text += "\r\n";
     for (const DataRow& row : rows) {
         std::string line;
-        for (const FieldText& field : row.fields)
-            line += (line.empty() ? "" : ",") + Quoted(tavo::text::Utf16ToUtf8(field.text));
+        for (const DataValue& value : row.values)
+            line += (line.empty() ? "" : ",") + Quoted(value.text);
         text += line + "\n";
     }
     return text;
@@ -46,7 +46,14 @@ std::string Written(const std::vector<DataRow>& rows) {
 bool Same(const std::vector<DataRow>& a, const std::vector<DataRow>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t r = 0; r < a.size(); ++r) {
-        if (a[r].number != b[r].number || a[r].fields.size() != b[r].fields.size()) return false;
+        if (a[r].number != b[r].number || a[r].fields.size() != b[r].fields.size() ||
+            a[r].values.size() != b[r].values.size() || a[r].name != b[r].name)
+            return false;
+        for (std::size_t v = 0; v < a[r].values.size(); ++v) {
+            if (a[r].values[v].name != b[r].values[v].name ||
+                a[r].values[v].text != b[r].values[v].text)
+                return false;
+        }
         for (std::size_t f = 0; f < a[r].fields.size(); ++f) {
             if (a[r].fields[f].id != b[r].fields[f].id ||
                 a[r].fields[f].text != b[r].fields[f].text) {
@@ -61,7 +68,8 @@ void CheckRows(const std::vector<DataRow>& rows, const tavo::fuzzing::InputFile&
     if (rows.empty()) Fail("a data file without rows was read");
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].number != r + 1) Fail("the rows are not numbered from 1");
-        if (rows[r].fields.size() != rows.front().fields.size())
+        if (rows[r].fields.size() != rows.front().fields.size() ||
+            rows[r].values.size() != rows.front().values.size())
             Fail("a row and the header differ in length");
         for (std::size_t f = 0; f < rows[r].fields.size(); ++f) {
             if (rows[r].fields[f].id != rows.front().fields[f].id)

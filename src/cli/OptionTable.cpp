@@ -8,6 +8,7 @@
 #include "FormWords.h"
 #include "OptionValues.h"
 #include "Options.h"
+#include "Templates.h"
 
 namespace tavo::cli {
 
@@ -59,6 +60,17 @@ void SetDiff(Options& options, Values values) {
 void AddIgnored(Options& options, Values values) {
     if (values[0].empty()) throw UsageError("--ignore wants a member name");
     options.ignored.insert(values[0]);
+}
+
+void AddVariable(Options& options, Values values) {
+    const auto equals = values[0].find('=');
+    const std::string name = values[0].substr(0, equals);
+    if (equals == std::string::npos || !scenario::IsVariableName(name)) {
+        throw UsageError(
+            "--var wants NAME=TEXT, NAME of letters, digits, \"_\", \"-\" and \".\"; got \"" +
+            values[0] + "\"");
+    }
+    options.variables.emplace_back(name, values[0].substr(equals + 1));
 }
 
 constexpr std::string_view kIsolationWords[] = {"process", "none"};
@@ -150,17 +162,31 @@ constexpr OptionRow kOptions[] = {
      .help = "do not mask the device key and the payment code",
      .apply = [](Options& options, Values) { options.secrets = record::SecretDisplay::Shown; }},
     {.name = "--scenario",
-     .takes = OptionValue::One,
-     .shape = "FILE",
+     .takes = OptionValue::OneOrMore,
+     .shape = "FILE|DIR",
      .completes = ValueCompletion::File,
-     .help = "run a scenario file (repeatable; each on a fresh form)",
-     .apply = [](Options& options, Values values) { options.scenarios.emplace_back(values[0]); }},
+     .help = "run scenario files, and a folder's *.json files in the\n"
+             "byte order of their paths (repeatable; each on a fresh\n"
+             "form)",
+     .apply =
+         [](Options& options, Values values) {
+             options.scenarios.insert(options.scenarios.end(), values.begin(), values.end());
+         }},
+    {.name = "--var",
+     .takes = OptionValue::One,
+     .shape = "NAME=TEXT",
+     .help = "set the scenarios' variable NAME to TEXT (repeatable)",
+     .apply = AddVariable,
+     .runs = kScenarioRun,
+     .needs = "a --scenario"},
     // A transcript diff has always let --data and --bail pass unused.
     {.name = "--data",
      .takes = OptionValue::One,
-     .shape = "FILE.csv",
+     .shape = "FILE.csv|FILE.json",
      .completes = ValueCompletion::File,
-     .help = "run every scenario once per row; the header names fields",
+     .help = "run every scenario once per row (a CSV row, or an\n"
+             "object of a JSON array); the columns are variables and\n"
+             "those that name fields set them",
      .apply = [](Options& options, Values values) { options.data = values[0]; },
      .runs = kScenarioRun | kDiffRun,
      .needs = "a --scenario"},
@@ -223,7 +249,7 @@ constexpr OptionRow kOptions[] = {
 
 constexpr std::string_view kUsageHead =
     "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
-    "       tavoRelixCli [OPTION]... --scenario FILE...\n"
+    "       tavoRelixCli [OPTION]... --scenario FILE|DIR...\n"
     "       tavoRelixCli [OPTION]... --check-library\n"
     "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER]...\n"
     "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
@@ -293,6 +319,7 @@ constexpr void WriteHead(Sink& out, const OptionRow& row) {
         if (i != 0) out.put("|");
         out.put(row.words[i]);
     }
+    if (row.takes == OptionValue::OneOrMore) out.put("...");
 }
 
 template <typename Sink>

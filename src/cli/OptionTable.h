@@ -13,13 +13,14 @@
 namespace tavo::cli {
 
 // How many arguments an option takes after it; the first may also follow it
-// after "=".
-enum class OptionValue { None, One, Two };
+// after "=". OneOrMore takes every argument up to the next option, so that a
+// shell's glob can give it many; the usage text shows its shape with "...".
+enum class OptionValue { None, One, Two, OneOrMore };
 
 // The kinds of run, as bits of a set: an option may serve only some of them.
 enum RunKind : unsigned {
     kCommandRun = 1U << 0U,       // COMMAND...
-    kScenarioRun = 1U << 1U,      // --scenario FILE...
+    kScenarioRun = 1U << 1U,      // --scenario FILE|DIR...
     kLibraryCheckRun = 1U << 2U,  // --check-library
     kDiffRun = 1U << 3U,          // --diff A B
     kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun,

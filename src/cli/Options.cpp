@@ -81,6 +81,25 @@ request::ClockReading ParseClock(std::string_view value) {
 
 namespace {
 
+// A word that begins with a dash is an option, long ("--bail") or short
+// ("-h"), or the "--" that ends them; a lone "-" is not.
+bool IsOptionWord(const std::string& word) { return word.size() >= 2 && word.front() == '-'; }
+
+// Whether the word is a command's caption or button id. It ends the files
+// of --scenario too, so that "--scenario s.json getVersion" is refused as
+// commands given with a scenario, not read as a file of that name.
+bool IsCommandWord(const std::string& word) {
+    try {
+        (void)ParseCommand(word);
+        return true;
+    } catch (const UsageError&) {
+        return false;
+    }
+}
+
+// Whether the argument is one more value of an option of one or more.
+bool IsFurtherValue(const std::string& word) { return !IsOptionWord(word) && !IsCommandWord(word); }
+
 const OptionRow* FindOption(std::string_view name) {
     const auto table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
@@ -158,7 +177,10 @@ std::optional<Options> AnsweredAtOnce(const std::vector<std::string>& args) {
             return options;
         }
         if (word.find('=') == std::string::npos) {
-            i += option->takes == OptionValue::Two ? 2 : option->takes == OptionValue::One ? 1 : 0;
+            i += option->takes == OptionValue::Two ? 2 : option->takes == OptionValue::None ? 0 : 1;
+        }
+        if (option->takes == OptionValue::OneOrMore) {
+            while (i + 1 < args.size() && IsFurtherValue(args[i + 1])) ++i;
         }
     }
     return std::nullopt;
@@ -202,6 +224,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         if (option->takes == OptionValue::Two) {
             if (i + 1 == args.size()) throw UsageError(word + " wants two files");
             values.push_back(args[++i]);
+        }
+        if (option->takes == OptionValue::OneOrMore) {
+            while (i + 1 < args.size() && IsFurtherValue(args[i + 1])) values.push_back(args[++i]);
         }
         option->apply(options, values);
         given[static_cast<std::size_t>(option - OptionTable().data())] = true;

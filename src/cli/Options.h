@@ -28,7 +28,8 @@ struct Options {
     bool version = false;
     bool listProfiles = false;
     std::vector<const operations::CommandInfo*> commands;
-    std::vector<std::filesystem::path> scenarios;
+    std::vector<std::filesystem::path> scenarios;                // files and folders, as given
+    std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=TEXT
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
     scenario::FailurePolicy failures = scenario::FailurePolicy::RunEveryStep;

@@ -16,6 +16,7 @@
 #include "OutputFiles.h"
 #include "ReportFile.h"
 #include "Scenario.h"
+#include "ScenarioPlan.h"
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
 #include "Settings.h"
@@ -35,13 +36,18 @@ struct Plan {
     Options options;
     std::vector<scenario::Scenario> scenarios;
     std::vector<scenario::DataRow> rows;
+    std::vector<std::string> warnings;  // of variables set and never used
 };
 
 Plan MakePlan(const std::vector<std::string>& args) {
-    Plan plan{ParseOptions(args), {}, {}};
-    for (const auto& file : plan.options.scenarios)
+    Plan plan{ParseOptions(args), {}, {}, {}};
+    if (plan.options.help || plan.options.version) return plan;
+    for (const auto& file : scenario::ScenarioFiles(plan.options.scenarios))
         plan.scenarios.push_back(scenario::ReadScenario(file));
     if (plan.options.data) plan.rows = scenario::ReadDataFile(*plan.options.data);
+    if (!plan.scenarios.empty()) {
+        plan.warnings = scenario::CheckVariables(plan.scenarios, plan.rows, plan.options.variables);
+    }
     return plan;
 }
 
@@ -53,6 +59,8 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
                  std::ostream& err) {
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
+    for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
+    runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
         const bool carryOn = runner.run(scenario, row);
         junit.progress(report::WriteJUnitXml(runner.suites()), err);

@@ -32,6 +32,8 @@ class Console {
     // many megabytes, move into the form rather than being copied.
     void start(const form::InitialFieldTexts& initialTexts, FormPresets&& presets);
     void apply(const std::vector<FieldText>& fields);
+    // The payment method and serial mode the presets choose, if they do.
+    void applyChoices(const FormPresets& presets);
 
     [[nodiscard]] form::MemoryForm& form() { return *m_form; }
     // The masker for the secrets the form holds now.
@@ -47,7 +49,6 @@ class Console {
 
   private:
     void resetForm(const form::InitialFieldTexts& initialTexts);
-    void applyChoices(const FormPresets& presets);
     void connectCommands();
 
     record::PressRecorder m_recorder;

@@ -124,7 +124,7 @@ Lookup LookUp(const ValuePath& path, const Answer& answer, const form::TesterFor
     }
     if (value->isString()) return {FoundValue{FoundValue::Kind::String, value->asString()}, {}};
     if (value->isObject()) return {FoundValue{FoundValue::Kind::Object, ""}, {}};
-    if (value->isArray()) return {FoundValue{FoundValue::Kind::Array, ""}, {}};
+    if (value->isArray()) return {FoundValue{FoundValue::Kind::Array, "", value->size()}, {}};
     // The number, boolean or null exactly as the answer wrote it.
     const auto start = static_cast<std::size_t>(value->getOffsetStart());
     const auto limit = static_cast<std::size_t>(value->getOffsetLimit());
@@ -138,36 +138,194 @@ std::shared_ptr<const re2::RE2> CompilePattern(const std::string& pattern) {
     return std::make_shared<const re2::RE2>(pattern, options);
 }
 
+const char* OperatorWord(Expectation::Kind kind) {
+    switch (kind) {
+        case Expectation::Kind::Equals:
+            return "=";
+        case Expectation::Kind::Matches:
+            return "matches";
+        case Expectation::Kind::Present:
+        case Expectation::Kind::Absent:
+            return "present";
+        case Expectation::Kind::NotEquals:
+            return "not";
+        case Expectation::Kind::Less:
+            return "<";
+        case Expectation::Kind::LessEqual:
+            return "<=";
+        case Expectation::Kind::Greater:
+            return ">";
+        case Expectation::Kind::GreaterEqual:
+            return ">=";
+        case Expectation::Kind::Contains:
+            return "contains";
+        case Expectation::Kind::Length:
+            return "length";
+        case Expectation::Kind::OneOf:
+            return "oneOf";
+    }
+    return "";
+}
+
+bool IsDecimal(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view("0") : text.substr(dot + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return digits(whole) && digits(fraction);
+}
+
+namespace {
+
+// Compares two decimal numbers exactly, digit by digit, as amounts of
+// money want (no binary fraction rounds 0.1): negative, zero or positive.
+int CompareDecimals(std::string_view a, std::string_view b) {
+    const bool aNegative = !a.empty() && a.front() == '-';
+    const bool bNegative = !b.empty() && b.front() == '-';
+    if (aNegative) a.remove_prefix(1);
+    if (bNegative) b.remove_prefix(1);
+    const auto parts = [](std::string_view text) {
+        const std::size_t dot = text.find('.');
+        std::string_view whole = text.substr(0, dot);
+        std::string_view fraction =
+            dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+        while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+        while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+        return std::pair{whole, fraction};
+    };
+    const auto [aWhole, aFraction] = parts(a);
+    const auto [bWhole, bFraction] = parts(b);
+    const bool aZero = aWhole == "0" && aFraction.empty();
+    const bool bZero = bWhole == "0" && bFraction.empty();
+    const int aSign = aZero ? 0 : aNegative ? -1 : 1;
+    const int bSign = bZero ? 0 : bNegative ? -1 : 1;
+    if (aSign != bSign) return aSign < bSign ? -1 : 1;
+    int magnitude = 0;
+    if (aWhole.size() != bWhole.size()) {
+        magnitude = aWhole.size() < bWhole.size() ? -1 : 1;
+    } else if (const int whole = aWhole.compare(bWhole); whole != 0) {
+        magnitude = whole < 0 ? -1 : 1;
+    } else if (const int fraction = aFraction.compare(bFraction); fraction != 0) {
+        magnitude = fraction < 0 ? -1 : 1;
+    }
+    return aSign < 0 ? -magnitude : magnitude;
+}
+
+std::size_t CodePoints(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+namespace {
+
+// What a check has to go on: the value found, and how a report tells it.
+struct Found {
+    const std::optional<FoundValue>& value;
+    std::string held;  // "the answer holds ..."
+    // A string, number, boolean or null: something with a text of its own.
+    [[nodiscard]] bool isValue() const {
+        return value &&
+               (value->kind == FoundValue::Kind::String || value->kind == FoundValue::Kind::Scalar);
+    }
+};
+
+std::optional<std::string> CheckNumber(const Expectation& expectation, const Found& found) {
+    const std::string word = OperatorWord(expectation.kind);
+    const std::string wanted = "expected " + word + " " + expectation.text + ", ";
+    // A template may expand to any text: the number is checked here too.
+    if (!IsDecimal(expectation.text)) {
+        return "\"" + word + "\" wants a decimal number, and " +
+               support::QuoteJson(expectation.text) + " is none";
+    }
+    if (!found.isValue()) return wanted + found.held;
+    if (!IsDecimal(found.value->text)) return wanted + found.held + ", which is not a number";
+    const int order = CompareDecimals(found.value->text, expectation.text);
+    const bool holds = expectation.kind == Expectation::Kind::Less        ? order < 0
+                       : expectation.kind == Expectation::Kind::LessEqual ? order <= 0
+                       : expectation.kind == Expectation::Kind::Greater   ? order > 0
+                                                                          : order >= 0;
+    if (holds) return std::nullopt;
+    return wanted + found.held;
+}
+
+std::optional<std::string> CheckLength(const Expectation& expectation, const Found& found) {
+    std::optional<std::size_t> length;
+    if (found.value && found.value->kind == FoundValue::Kind::String) {
+        length = CodePoints(found.value->text);
+    } else if (found.value && found.value->kind == FoundValue::Kind::Array) {
+        length = found.value->elements;
+    }
+    if (length && std::to_string(*length) == expectation.text) return std::nullopt;
+    return "expected a length of " + expectation.text + ", " + found.held +
+           (length ? " of length " + std::to_string(*length) : std::string());
+}
+
+std::optional<std::string> CheckOneOf(const Expectation& expectation, const Found& found) {
+    std::string list;
+    for (const std::string& choice : expectation.choices) {
+        if (found.isValue() && found.value->text == choice) return std::nullopt;
+        list += (list.empty() ? "" : ", ") + support::QuoteJson(choice);
+    }
+    return "expected one of " + list + ", " + found.held;
+}
+
+std::optional<std::string> CheckMatch(const Expectation& expectation, const Found& found) {
+    if (!expectation.pattern || !expectation.pattern->ok()) {
+        return "an invalid regex /" + expectation.text + "/" +
+               (expectation.pattern ? ": " + expectation.pattern->error() : "");
+    }
+    if (found.isValue() && re2::RE2::PartialMatch(found.value->text, *expectation.pattern)) {
+        return std::nullopt;
+    }
+    return "expected a match of /" + expectation.text + "/, " + found.held;
+}
+
+}  // namespace
+
 std::optional<std::string> Check(const Expectation& expectation, const Answer& answer,
                                  const form::TesterForm& form) {
-    const Lookup found = LookUp(expectation.path, answer, form);
-    if (found.error) return *found.error;
+    const Lookup lookup = LookUp(expectation.path, answer, form);
+    if (lookup.error) return *lookup.error;
     const std::string holder = expectation.path.field ? "the field holds " : "the answer holds ";
-    const std::string held =
-        holder + (found.value ? found.value->shown() : "nothing (no such member)");
+    const Found found{lookup.value,
+                      holder + (lookup.value ? lookup.value->shown() : "nothing (no such member)")};
     switch (expectation.kind) {
         case Expectation::Kind::Present:
             if (found.value) return std::nullopt;
-            return "expected to be present, " + held;
+            return "expected to be present, " + found.held;
         case Expectation::Kind::Absent:
             if (!found.value) return std::nullopt;
-            return "expected to be absent, " + held;
+            return "expected to be absent, " + found.held;
         case Expectation::Kind::Equals:
-            if (found.value &&
-                (found.value->kind == FoundValue::Kind::String ||
-                 found.value->kind == FoundValue::Kind::Scalar) &&
-                found.value->text == expectation.text) {
-                return std::nullopt;
-            }
-            return "expected " + support::QuoteJson(expectation.text) + ", " + held;
+            if (found.isValue() && found.value->text == expectation.text) return std::nullopt;
+            return "expected " + support::QuoteJson(expectation.text) + ", " + found.held;
         case Expectation::Kind::Matches:
-            if (found.value &&
-                (found.value->kind == FoundValue::Kind::String ||
-                 found.value->kind == FoundValue::Kind::Scalar) &&
-                re2::RE2::PartialMatch(found.value->text, *expectation.pattern)) {
+            return CheckMatch(expectation, found);
+        case Expectation::Kind::NotEquals:
+            if (found.isValue() && found.value->text != expectation.text) return std::nullopt;
+            return "expected not " + support::QuoteJson(expectation.text) + ", " + found.held;
+        case Expectation::Kind::Less:
+        case Expectation::Kind::LessEqual:
+        case Expectation::Kind::Greater:
+        case Expectation::Kind::GreaterEqual:
+            return CheckNumber(expectation, found);
+        case Expectation::Kind::Contains:
+            if (found.isValue() && found.value->text.find(expectation.text) != std::string::npos) {
                 return std::nullopt;
             }
-            return "expected a match of /" + expectation.text + "/, " + held;
+            return "expected to contain " + support::QuoteJson(expectation.text) + ", " +
+                   found.held;
+        case Expectation::Kind::Length:
+            return CheckLength(expectation, found);
+        case Expectation::Kind::OneOf:
+            return CheckOneOf(expectation, found);
     }
     return std::nullopt;
 }

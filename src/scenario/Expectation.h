@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,7 @@ class Answer {
 struct FoundValue {
     enum class Kind { String, Scalar, Object, Array } kind;
     std::string text;
+    std::size_t elements = 0;  // of an array
 
     // For reports: a string quoted, anything else as it stands.
     [[nodiscard]] std::string shown() const;
@@ -62,14 +64,40 @@ struct Lookup {
 
 Lookup LookUp(const ValuePath& path, const Answer& answer, const form::TesterForm& form);
 
+// One condition on the value a path finds. An expected value in the file
+// is an Equals; an object of operators gives one expectation for each.
 struct Expectation {
     ValuePath path;
-    enum class Kind { Equals, Matches, Present, Absent } kind = Kind::Equals;
-    std::string text;  // the expected value, or the pattern as written
+    enum class Kind {
+        Equals,
+        Matches,
+        Present,
+        Absent,
+        NotEquals,     // "not"
+        Less,          // "<"
+        LessEqual,     // "<="
+        Greater,       // ">"
+        GreaterEqual,  // ">="
+        Contains,
+        Length,
+        OneOf,
+    } kind = Kind::Equals;
+    // The expected value as JSON text without a string's quotes, or the
+    // pattern, number or length as written; may be a template.
+    std::string text;
+    std::vector<std::string> choices;  // for OneOf; may be templates
     // For Matches: RE2, whose matching time is linear in the text, so that
     // no answer, however long, can stall or overflow the runner's stack.
+    // Compiled when the pattern is expanded for a template.
     std::shared_ptr<const re2::RE2> pattern;
+    bool templated = false;  // text or choices hold a template
 };
+
+// The operator's word in a scenario file, as reports name it.
+const char* OperatorWord(Expectation::Kind kind);
+
+// A decimal number: an optional "-", digits, and a "." with digits after it.
+bool IsDecimal(std::string_view text);
 
 // A "matches" pattern in RE2's syntax (Perl-like, without backreferences
 // or lookaround); ok() and error() tell whether it compiled.

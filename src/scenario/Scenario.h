@@ -17,9 +17,31 @@ struct CommandInfo;
 
 namespace tavo::scenario {
 
+// A value copied from the answer into a field, or into a variable for a
+// capture key "$NAME".
 struct Capture {
-    int field;
+    int field = 0;
     ValuePath path;
+    std::string variable;  // set for "$NAME": the value goes there, not to a field
+};
+
+// A field's text as the file wrote it (UTF-8), expanded when it is set.
+struct FieldTemplate {
+    int id;
+    std::string text;
+};
+
+struct Variable {
+    std::string name;
+    std::string text;  // may be a template
+};
+
+// Where a template stands, for the check of its names before a run: the
+// step it belongs to (0 for the scenario's own members) and its line.
+struct TemplateUse {
+    std::size_t step;
+    std::size_t line;
+    std::vector<std::string> names;
 };
 
 struct Retry {
@@ -29,19 +51,28 @@ struct Retry {
 };
 
 struct Step {
-    std::string name;
-    std::vector<FieldText> fields;
+    std::string name;            // may be a template
+    std::vector<Variable> vars;  // set before the step's fields, in the file's order
+    std::vector<FieldTemplate> fields;
+    std::optional<std::string> payType;  // a word, or a template of one
+    std::optional<bool> autoSerialNumber;
     const operations::CommandInfo* press = nullptr;  // null: the step only sets fields or waits
     std::vector<Expectation> expect;
     std::vector<Capture> captures;
     std::optional<Retry> retry;
     double waitSeconds = 0;
+    std::optional<double> maxSeconds;  // the longest time in the library for each press
 };
 
 struct Scenario {
+    std::filesystem::path file;
     std::string name;
-    FormPresets presets;
+    FormPresets presets;  // the payment method and serial mode; the fields are below
+    std::vector<FieldTemplate> fields;
+    std::optional<std::string> payType;  // a template of the payment method's word
+    std::vector<Variable> vars;
     std::vector<Step> steps;
+    std::vector<TemplateUse> templates;  // every template, in the file's order
 };
 
 // Reads and checks the whole file; throws UsageError naming the file, the

@@ -10,6 +10,7 @@
 #include "JsonText.h"
 #include "Scenario.h"
 #include "SystemText.h"
+#include "Templates.h"
 #include "TesterCommands.h"
 #include "UsageError.h"
 #include "WholeFile.h"
@@ -36,20 +37,61 @@ class ScenarioReader {
     std::string string(const Json::Value& value, const std::string& what) const;
     double seconds(const Json::Value& value, const std::string& what) const;
     int field(const Json::Value& at, const std::string& name) const;
-    std::vector<FieldText> fields(const Json::Value& value) const;
+    std::vector<FieldTemplate> fields(const Json::Value& value);
+    std::vector<Variable> variables(const Json::Value& value);
     ValuePath path(const Json::Value& at, const std::string& text) const;
-    std::vector<Expectation> expectations(const Json::Value& value, const std::string& what) const;
-    Step step(const Json::Value& value, std::size_t number) const;
+    std::vector<Expectation> expectations(const Json::Value& value, const std::string& what);
+    Expectation condition(const std::string& word, const Json::Value& operand,
+                          const std::string& about);
+    std::string expected(const Json::Value& value, const std::string& what);
+    std::optional<int> payType(const Json::Value& value, std::optional<std::string>& templated);
+    Step step(const Json::Value& value, std::size_t number);
     void checkNothingFollows(std::size_t from) const;
+    std::size_t lineOf(std::ptrdiff_t offset) const;
+    // A string that may be a template: its syntax is checked and its names
+    // noted for the check of the variables.
+    std::string templated(const Json::Value& value, const std::string& what);
+    std::string noted(const Json::Value& at, std::string text);
 
     std::filesystem::path m_file;
     std::string m_text;
+    std::size_t m_step = 0;  // the step being read, 0 before the steps
+    std::vector<TemplateUse> m_templates;
 };
 
+// An object's members in the order the file gives them; JsonCpp keeps them
+// sorted by name.
+std::vector<std::pair<std::string, const Json::Value*>> InFileOrder(const Json::Value& object) {
+    std::vector<std::pair<std::string, const Json::Value*>> members;
+    for (auto it = object.begin(); it != object.end(); ++it) members.emplace_back(it.name(), &*it);
+    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
+        return a.second->getOffsetStart() < b.second->getOffsetStart();
+    });
+    return members;
+}
+
+constexpr const char* kOperators = "matches, present, not, <, <=, >, >=, contains, length, oneOf";
+
+std::size_t ScenarioReader::lineOf(std::ptrdiff_t offset) const {
+    return support::LineOfOffset(m_text,
+                                 static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset)));
+}
+
 void ScenarioReader::fail(std::ptrdiff_t offset, const std::string& what) const {
-    const std::size_t line = support::LineOfOffset(
-        m_text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, offset)));
-    throw UsageError(support::FileLineMessage(m_file, line, what));
+    throw UsageError(support::FileLineMessage(m_file, lineOf(offset), what));
+}
+
+std::string ScenarioReader::templated(const Json::Value& value, const std::string& what) {
+    return noted(value, string(value, what));
+}
+
+std::string ScenarioReader::noted(const Json::Value& at, std::string text) {
+    if (!IsTemplate(text)) return text;
+    auto names = TemplateNames(text);
+    if (auto* wrong = std::get_if<std::string>(&names)) fail(at, *wrong);
+    m_templates.push_back({m_step, lineOf(at.getOffsetStart()),
+                           std::get<std::vector<std::string>>(std::move(names))});
+    return text;
 }
 
 void ScenarioReader::checkMembers(const Json::Value& object, const char* what,
@@ -91,13 +133,96 @@ int ScenarioReader::field(const Json::Value& at, const std::string& name) const 
     return *id;
 }
 
-std::vector<FieldText> ScenarioReader::fields(const Json::Value& value) const {
-    std::vector<FieldText> texts;
-    for (auto it = object(value, "\"fields\"").begin(); it != value.end(); ++it) {
-        const int id = field(*it, it.name());
-        texts.push_back({id, *FieldTextFromUtf8(string(*it, "field \"" + it.name() + "\""))});
+std::vector<FieldTemplate> ScenarioReader::fields(const Json::Value& value) {
+    std::vector<FieldTemplate> texts;
+    for (const auto& [name, member] : InFileOrder(object(value, "\"fields\""))) {
+        const int id = field(*member, name);
+        texts.push_back({id, templated(*member, "field \"" + name + "\"")});
     }
     return texts;
+}
+
+std::vector<Variable> ScenarioReader::variables(const Json::Value& value) {
+    std::vector<Variable> vars;
+    for (const auto& [name, member] : InFileOrder(object(value, "\"vars\""))) {
+        if (!IsVariableName(name)) {
+            fail(*member, "the variable \"" + name +
+                              "\" wants a name of letters, digits, \"_\", \"-\" and \".\"");
+        }
+        vars.push_back({name, templated(*member, "the variable \"" + name + "\"")});
+    }
+    return vars;
+}
+
+// A string as it is, a number or a boolean by its JSON text as written.
+std::string ScenarioReader::expected(const Json::Value& value, const std::string& what) {
+    if (value.isString()) return templated(value, what);
+    if (!value.isNumeric() && !value.isBool()) {
+        fail(value, what + " must be a string, a number or a boolean");
+    }
+    const auto start = static_cast<std::size_t>(value.getOffsetStart());
+    const auto limit = static_cast<std::size_t>(value.getOffsetLimit());
+    return m_text.substr(start, limit - start);
+}
+
+Expectation ScenarioReader::condition(const std::string& word, const Json::Value& operand,
+                                      const std::string& about) {
+    Expectation expectation;
+    const std::string what = about + "'s \"" + word + "\"";
+    const std::size_t uses = m_templates.size();
+    if (word == "matches") {
+        expectation.kind = Expectation::Kind::Matches;
+        expectation.text = templated(operand, what);
+        if (m_templates.size() == uses) {
+            expectation.pattern = CompilePattern(expectation.text);
+            if (!expectation.pattern->ok()) {
+                fail(operand, "an invalid regex /" + expectation.text + "/ in " + about + ": " +
+                                  expectation.pattern->error());
+            }
+        }
+    } else if (word == "present") {
+        if (!operand.isBool()) fail(operand, "\"present\" must be true or false");
+        expectation.kind =
+            operand.asBool() ? Expectation::Kind::Present : Expectation::Kind::Absent;
+    } else if (word == "not") {
+        expectation.kind = Expectation::Kind::NotEquals;
+        expectation.text = expected(operand, what);
+    } else if (word == "<" || word == "<=" || word == ">" || word == ">=") {
+        expectation.kind = word == "<"    ? Expectation::Kind::Less
+                           : word == "<=" ? Expectation::Kind::LessEqual
+                           : word == ">"  ? Expectation::Kind::Greater
+                                          : Expectation::Kind::GreaterEqual;
+        if (!operand.isNumeric() && !operand.isString()) {
+            fail(operand, what + " must be a number, or a string that is one");
+        }
+        expectation.text = expected(operand, what);
+        if (m_templates.size() == uses && !IsDecimal(expectation.text)) {
+            fail(operand,
+                 what + " wants a decimal number such as 12 or 0.50; got " + expectation.text);
+        }
+    } else if (word == "contains") {
+        expectation.kind = Expectation::Kind::Contains;
+        expectation.text = expected(operand, what);
+    } else if (word == "length") {
+        expectation.kind = Expectation::Kind::Length;
+        if (!operand.isIntegral() || operand.asLargestInt() < 0) {
+            fail(operand, what + " must be a whole number from 0");
+        }
+        expectation.text = std::to_string(operand.asLargestInt());
+    } else if (word == "oneOf") {
+        expectation.kind = Expectation::Kind::OneOf;
+        if (!operand.isArray() || operand.empty()) {
+            fail(operand, what + " must be an array of the allowed values");
+        }
+        for (Json::ArrayIndex i = 0; i < operand.size(); ++i) {
+            expectation.choices.push_back(expected(operand[i], what + "'s values"));
+        }
+    } else {
+        fail(operand,
+             "unknown operator \"" + word + "\" in " + about + "; the operators are " + kOperators);
+    }
+    expectation.templated = m_templates.size() != uses;
+    return expectation;
 }
 
 ValuePath ScenarioReader::path(const Json::Value& at, const std::string& text) const {
@@ -107,43 +232,57 @@ ValuePath ScenarioReader::path(const Json::Value& at, const std::string& text) c
 }
 
 std::vector<Expectation> ScenarioReader::expectations(const Json::Value& value,
-                                                      const std::string& what) const {
+                                                      const std::string& what) {
     std::vector<Expectation> list;
-    for (auto it = object(value, what).begin(); it != value.end(); ++it) {
-        Expectation expectation;
-        expectation.path = path(*it, it.name());
-        const std::string about = "the expectation \"" + it.name() + "\"";
-        if (it->isString()) {
-            expectation.text = it->asString();
-        } else if (it->isObject() && it->size() == 1 && it->isMember("matches")) {
-            expectation.kind = Expectation::Kind::Matches;
-            expectation.text = string((*it)["matches"], about + "'s \"matches\"");
-            expectation.pattern = CompilePattern(expectation.text);
-            if (!expectation.pattern->ok()) {
-                fail((*it)["matches"], "an invalid regex /" + expectation.text + "/ in " + about +
-                                           ": " + expectation.pattern->error());
+    for (const auto& [name, member] : InFileOrder(object(value, what))) {
+        const ValuePath found = path(*member, name);
+        const std::string about = "the expectation \"" + name + "\"";
+        if (member->isObject() && !member->empty()) {
+            for (const auto& [word, operand] : InFileOrder(*member)) {
+                list.push_back(condition(word, *operand, about));
+                list.back().path = found;
             }
-        } else if (it->isObject() && it->size() == 1 && it->isMember("present")) {
-            if (!(*it)["present"].isBool())
-                fail((*it)["present"], "\"present\" must be true or false");
-            expectation.kind =
-                (*it)["present"].asBool() ? Expectation::Kind::Present : Expectation::Kind::Absent;
-        } else {
-            fail(
-                *it,
-                about + " must be a string, {\"matches\": \"REGEX\"} or {\"present\": true|false}");
+            continue;
         }
+        if (!member->isString() && !member->isNumeric() && !member->isBool()) {
+            fail(*member, about +
+                              " must be a string, a number, a boolean or an object of operators "
+                              "(" +
+                              kOperators + ")");
+        }
+        Expectation expectation;
+        expectation.path = found;
+        const std::size_t uses = m_templates.size();
+        expectation.text = expected(*member, about);
+        expectation.templated = m_templates.size() != uses;
         list.push_back(std::move(expectation));
     }
     return list;
 }
 
-Step ScenarioReader::step(const Json::Value& value, std::size_t number) const {
+std::optional<int> ScenarioReader::payType(const Json::Value& value,
+                                           std::optional<std::string>& templatedWord) {
+    const std::string word = templated(value, "\"payType\"");
+    if (IsTemplate(word)) {
+        templatedWord = word;
+        return std::nullopt;
+    }
+    try {
+        return ParsePayType("\"payType\"", word);
+    } catch (const UsageError& error) {
+        fail(value, error.message());
+    }
+}
+
+Step ScenarioReader::step(const Json::Value& value, std::size_t number) {
     const std::string what = "step " + std::to_string(number);
+    m_step = number;
     object(value, what);
     checkMembers(value, what.c_str(),
-                 {"name", "fields", "press", "expect", "capture", "retry", "wait"});
+                 {"name", "vars", "fields", "payType", "autoSn", "press", "expect", "capture",
+                  "retry", "wait", "maxSeconds"});
     Step step;
+    if (value.isMember("vars")) step.vars = variables(value["vars"]);
     if (value.isMember("press")) {
         const std::string word = string(value["press"], "\"press\"");
         try {
@@ -152,16 +291,33 @@ Step ScenarioReader::step(const Json::Value& value, std::size_t number) const {
             fail(value["press"], error.message());
         }
     }
-    step.name = value.isMember("name") ? string(value["name"], "\"name\"")
+    step.name = value.isMember("name") ? templated(value["name"], "\"name\"")
                 : step.press           ? what + " " + std::string(step.press->caption)
                                        : what;
     if (value.isMember("fields")) step.fields = fields(value["fields"]);
+    if (value.isMember("payType")) {
+        if (payType(value["payType"], step.payType)) step.payType = value["payType"].asString();
+    }
+    if (value.isMember("autoSn")) {
+        if (!value["autoSn"].isBool()) fail(value["autoSn"], "\"autoSn\" must be true or false");
+        step.autoSerialNumber = value["autoSn"].asBool();
+    }
     if (value.isMember("expect")) step.expect = expectations(value["expect"], "\"expect\"");
     if (value.isMember("capture")) {
-        const Json::Value& captures = object(value["capture"], "\"capture\"");
-        for (auto it = captures.begin(); it != captures.end(); ++it) {
-            step.captures.push_back({field(*it, it.name()),
-                                     path(*it, string(*it, "the capture \"" + it.name() + "\""))});
+        for (const auto& [name, member] : InFileOrder(object(value["capture"], "\"capture\""))) {
+            Capture capture;
+            if (name.size() > 1 && name.front() == '$') {
+                capture.variable = name.substr(1);
+                if (!IsVariableName(capture.variable)) {
+                    fail(*member, "the capture \"" + name +
+                                      "\" wants a variable name of letters, digits, \"_\", "
+                                      "\"-\" and \".\"");
+                }
+            } else {
+                capture.field = field(*member, name);
+            }
+            capture.path = path(*member, string(*member, "the capture \"" + name + "\""));
+            step.captures.push_back(std::move(capture));
         }
     }
     if (value.isMember("retry")) {
@@ -186,6 +342,11 @@ Step ScenarioReader::step(const Json::Value& value, std::size_t number) const {
         step.retry = std::move(parsed);
     }
     if (value.isMember("wait")) step.waitSeconds = seconds(value["wait"], "\"wait\"");
+    if (value.isMember("maxSeconds")) {
+        step.maxSeconds = seconds(value["maxSeconds"], "\"maxSeconds\"");
+        if (step.press == nullptr)
+            fail(value["maxSeconds"], "\"maxSeconds\" needs a \"press\" to time");
+    }
     if (step.press == nullptr && (!step.expect.empty() || !step.captures.empty())) {
         // Without a press there is no answer of this step's own; the checks
         // would read the previous step's.
@@ -241,18 +402,15 @@ Scenario ScenarioReader::read() {
                  std::to_string(support::LineOfOffset(m_text, twice->second)));
     }
     object(root, "the scenario");
-    checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps"});
+    checkMembers(root, "the scenario", {"name", "fields", "payType", "autoSn", "steps", "vars"});
     Scenario scenario;
+    scenario.file = m_file;
     scenario.name = root.isMember("name") ? string(root["name"], "\"name\"")
                                           : text::PathToUtf8(m_file.filename());
-    if (root.isMember("fields")) scenario.presets.fields = fields(root["fields"]);
+    if (root.isMember("vars")) scenario.vars = variables(root["vars"]);
+    if (root.isMember("fields")) scenario.fields = fields(root["fields"]);
     if (root.isMember("payType")) {
-        const std::string word = string(root["payType"], "\"payType\"");
-        try {
-            scenario.presets.payType = ParsePayType("\"payType\"", word);
-        } catch (const UsageError& error) {
-            fail(root["payType"], error.message());
-        }
+        scenario.presets.payType = payType(root["payType"], scenario.payType);
     }
     if (root.isMember("autoSn")) {
         if (!root["autoSn"].isBool()) fail(root["autoSn"], "\"autoSn\" must be true or false");
@@ -264,6 +422,7 @@ Scenario ScenarioReader::read() {
     if (steps.empty()) fail(steps, "\"steps\" is empty: the scenario has no step to run");
     for (Json::ArrayIndex i = 0; i < steps.size(); ++i)
         scenario.steps.push_back(step(steps[i], i + 1));
+    scenario.templates = std::move(m_templates);
     return scenario;
 }
 

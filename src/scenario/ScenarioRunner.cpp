@@ -7,8 +7,11 @@
 #include <thread>
 
 #include "ControlIds.h"
+#include "FieldReference.h"
+#include "FormWords.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
+#include "UsageError.h"
 
 namespace tavo::scenario {
 
@@ -78,14 +81,31 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
     }
 }
 
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+    return text;
+}
+
 // The step's press, pressed again while its retry's conditions do not hold,
-// as many times as the retry allows.
+// as many times as the retry allows. Each press must keep to the step's
+// time limit; the first that does not ends the step.
 void PressUntilSettled(Console& console, const Step& step, const record::StepNames& names,
                        StepVerdict& verdict) {
     const int presses = step.retry ? step.retry->times : 1;
     for (int attempt = 1;; ++attempt) {
+        const std::chrono::microseconds before = verdict.inLibrary;
         Press(console, *step.press, names, verdict);
         if (verdict.error) return;
+        const double took = std::chrono::duration<double>(verdict.inLibrary - before).count();
+        if (step.maxSeconds && took > *step.maxSeconds) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", *step.maxSeconds);
+            verdict.failures.push_back("maxSeconds: press " + std::to_string(attempt) + " took " +
+                                       Seconds(took) + " in the library, more than " + limit +
+                                       " s");
+            return;
+        }
         if (!step.retry || AllHold(step.retry->until, *verdict.answer, console.form())) return;
         if (attempt >= presses) break;
         Sleep(step.retry->intervalSeconds);
@@ -95,14 +115,15 @@ void PressUntilSettled(Console& console, const Step& step, const record::StepNam
     CheckAll(step.retry->until, *verdict.answer, console.form(), verdict.failures, "  ");
 }
 
-// Each capture's value into its field; a capture that finds no value of its
-// own (nothing, an object or an array) fails the step.
+// Each capture's value into its field or variable; a capture that finds no
+// value of its own (nothing, an object or an array) fails the step.
 void CaptureAll(const std::vector<Capture>& captures, const Answer& answer, form::TesterForm& form,
-                std::vector<std::string>& failures) {
+                Variables& variables, std::vector<std::string>& failures) {
     for (const Capture& capture : captures) {
         const Lookup found = LookUp(capture.path, answer, form);
-        const std::string what =
-            "capture " + std::to_string(capture.field) + " from " + capture.path.text + ": ";
+        const std::string into =
+            capture.variable.empty() ? std::to_string(capture.field) : "$" + capture.variable;
+        const std::string what = "capture " + into + " from " + capture.path.text + ": ";
         if (found.error) {
             failures.push_back(what + *found.error);
         } else if (!found.value) {
@@ -110,28 +131,92 @@ void CaptureAll(const std::vector<Capture>& captures, const Answer& answer, form
         } else if (found.value->kind == FoundValue::Kind::Object ||
                    found.value->kind == FoundValue::Kind::Array) {
             failures.push_back(what + "the answer holds " + found.value->shown() + ", not a value");
+        } else if (!capture.variable.empty()) {
+            variables[capture.variable] = found.value->text;
         } else {
             form.SetDlgItemText(capture.field, text::Utf8ToUtf16(found.value->text).value_or(u""));
         }
     }
 }
 
-// Sets the step's fields, presses, checks, captures and waits.
-StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName) {
-    console.apply(step.fields);
+std::vector<FieldText> Expanded(const std::vector<FieldTemplate>& fields,
+                                const Variables& variables, const form::TesterForm& form) {
+    std::vector<FieldText> texts;
+    for (const FieldTemplate& field : fields) {
+        texts.push_back(
+            {field.id, FieldTextFromUtf8(Expand(field.text, variables, form)).value_or(u"")});
+    }
+    return texts;
+}
+
+// The expectations with their templates expanded, a pattern compiled anew
+// where it was one.
+std::vector<Expectation> Expanded(const std::vector<Expectation>& expectations,
+                                  const Variables& variables, const form::TesterForm& form) {
+    std::vector<Expectation> expanded = expectations;
+    for (Expectation& expectation : expanded) {
+        if (!expectation.templated) continue;
+        expectation.text = Expand(expectation.text, variables, form);
+        for (std::string& choice : expectation.choices) choice = Expand(choice, variables, form);
+        if (expectation.kind == Expectation::Kind::Matches) {
+            expectation.pattern = CompilePattern(expectation.text);
+        }
+    }
+    return expanded;
+}
+
+// The payment method and serial mode a scenario or a step chooses; a
+// templated method that expands to no method's word is a usage error of
+// the run, told as the step's error.
+FormPresets Choices(const std::optional<std::string>& payType, std::optional<bool> autoSn,
+                    const Variables& variables, const form::TesterForm& form) {
+    FormPresets choices;
+    if (payType) choices.payType = ParsePayType("\"payType\"", Expand(*payType, variables, form));
+    choices.autoSerialNumber = autoSn;
+    return choices;
+}
+
+// Sets the step's variables, payment method and fields, presses, checks,
+// captures and waits.
+StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName,
+                      Variables& variables) {
     StepVerdict verdict;
+    for (const Variable& variable : step.vars) {
+        variables[variable.name] = Expand(variable.text, variables, console.form());
+    }
+    try {
+        console.applyChoices(
+            Choices(step.payType, step.autoSerialNumber, variables, console.form()));
+    } catch (const UsageError& error) {
+        // Nothing is pressed: the report shows the output box as it is.
+        verdict.error = report::CaseFailure{error.message(), error.message() + "\n", "usage"};
+        verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
+        verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+        return verdict;
+    }
+    console.apply(Expanded(step.fields, variables, console.form()));
+    Step expanded;
+    expanded.press = step.press;
+    expanded.maxSeconds = step.maxSeconds;
+    if (step.retry) {
+        expanded.retry = step.retry;
+        expanded.retry->until = Expanded(step.retry->until, variables, console.form());
+    }
     if (step.press != nullptr) {
-        PressUntilSettled(console, step, {runName, step.name}, verdict);
+        PressUntilSettled(console, expanded, {runName, step.name}, verdict);
     } else {
         verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
     }
-    if (!verdict.error) CheckAll(step.expect, *verdict.answer, console.form(), verdict.failures);
+    if (!verdict.error) {
+        CheckAll(Expanded(step.expect, variables, console.form()), *verdict.answer, console.form(),
+                 verdict.failures);
+    }
     // An answer that failed its step may be another order's (a replayed
     // serial number answers with the order it first made): later steps
     // must not refund or revoke it.
     if (verdict.failures.empty() && !verdict.error) {
-        CaptureAll(step.captures, *verdict.answer, console.form(), verdict.failures);
+        CaptureAll(step.captures, *verdict.answer, console.form(), variables, verdict.failures);
     } else if (!step.captures.empty()) {
         verdict.warnings.emplace_back("the step failed, so its captures were not taken");
     }
@@ -192,9 +277,10 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
 
 }  // namespace
 
-report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& runName) {
+report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& runName,
+                                         Variables& variables) {
     const auto started = std::chrono::steady_clock::now();
-    const StepVerdict verdict = JudgeStep(m_console, step, runName);
+    const StepVerdict verdict = JudgeStep(m_console, step, runName, variables);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // Everything reported is masked with the secrets the form holds now.
@@ -206,22 +292,54 @@ report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& ru
 }
 
 bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
-    const std::string runName = row != nullptr
-                                    ? scenario.name + " (row " + std::to_string(row->number) + ")"
-                                    : scenario.name;
+    std::string runName = scenario.name;
+    if (row != nullptr) {
+        runName += " (row " + std::to_string(row->number) +
+                   (row->name.empty() ? std::string() : ": " + row->name) + ")";
+    }
     FormPresets rowPresets;
     if (row != nullptr) rowPresets.fields = row->fields;
-    m_console.start(m_initialTexts, {&m_options, &rowPresets, &scenario.presets});
+    m_console.start(m_initialTexts, {&m_options, &rowPresets});
+    // The variables: the scenario's, then the command line's, then the row's,
+    // each replacing the one before; the steps' come as they run.
+    Variables variables;
+    for (const Variable& variable : scenario.vars) {
+        variables[variable.name] = Expand(variable.text, variables, m_console.form());
+    }
+    for (const auto& [name, text] : m_commandLine) variables[name] = text;
+    if (row != nullptr) {
+        for (const DataValue& value : row->values) variables[value.name] = value.text;
+    }
+    // The scenario's fields and choices on top of the row's, as they always were.
+    FormPresets scenarioPresets = scenario.presets;
+    scenarioPresets.fields = Expanded(scenario.fields, variables, m_console.form());
+    std::optional<std::string> badPayType;
+    try {
+        if (scenario.payType) {
+            scenarioPresets.payType =
+                Choices(scenario.payType, std::nullopt, variables, m_console.form()).payType;
+        }
+    } catch (const UsageError& error) {
+        badPayType = error.message();
+    }
+    m_console.apply(scenarioPresets.fields);
+    m_console.applyChoices(scenarioPresets);
     m_err << "scenario: " << runName << "\n";
 
     report::TestSuite suite{runName, {}};
     bool carryOn = true;
-    for (const Step& step : scenario.steps) {
+    for (const Step& written : scenario.steps) {
+        Step step = written;
+        step.name = Expand(written.name, variables, m_console.form());
+        if (badPayType) {
+            step.payType = scenario.payType;  // told as the first step's error
+            badPayType.reset();
+        }
         if (!carryOn) {
             suite.cases.push_back({step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
             continue;
         }
-        suite.cases.push_back(runStep(step, runName));
+        suite.cases.push_back(runStep(step, runName, variables));
         const report::CaseOutcome outcome = suite.cases.back().outcome;
         if ((outcome == report::CaseOutcome::Failed || outcome == report::CaseOutcome::Error) &&
             m_policy == FailurePolicy::StopAtFirstFailure) {

@@ -10,6 +10,7 @@
 #include "FailurePolicy.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
+#include "Templates.h"
 
 namespace tavo::scenario {
 
@@ -27,6 +28,10 @@ class ScenarioRunner {
     // there is one. Gives false once --bail says to stop.
     bool run(const Scenario& scenario, const DataRow* row);
 
+    // The command line's variables (--var), set in every run after the
+    // scenario's own "vars" and before the data row's.
+    void setVariables(Variables variables) { m_commandLine = std::move(variables); }
+
     [[nodiscard]] const std::vector<report::TestSuite>& suites() const { return m_suites; }
     [[nodiscard]] std::size_t passed() const { return m_passed; }
     [[nodiscard]] std::size_t failed() const { return m_failed; }
@@ -34,13 +39,14 @@ class ScenarioRunner {
   private:
     // Judges the step, then reports it on standard error and as the test
     // case it gives.
-    report::TestCase runStep(const Step& step, const std::string& runName);
+    report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
     const FormPresets& m_options;
     FailurePolicy m_policy;
     std::ostream& m_err;
+    Variables m_commandLine;
     std::vector<report::TestSuite> m_suites;
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;

@@ -49,7 +49,40 @@ TEST(OptionTable, AnOptionRefusesToGoWithoutItsValuesAndAFlagRefusesOne) {
                 EXPECT_EQ(Refusal({name}), name + " wants a value");
                 EXPECT_EQ(Refusal({name, "a.jsonl"}), name + " wants two files");
                 break;
+            case OptionValue::OneOrMore:
+                EXPECT_EQ(Refusal({"getVersion", name}), name + " wants a value");
+                break;
         }
+    }
+}
+
+// A shell's glob gives --scenario many files: it takes every argument up to
+// the next option or command, and may be given again.
+TEST(OptionTable, AnOptionOfOneOrMoreValuesTakesThemUpToTheNextOption) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> scenarios;
+    } kCases[] = {
+        {"one", {"--scenario", "a.json"}, {"a.json"}},
+        {"three, then an option",
+         {"--scenario", "a.json", "b.json", "c", "--bail"},
+         {"a.json", "b.json", "c"}},
+        {"after \"=\"", {"--scenario=a.json", "b.json"}, {"a.json", "b.json"}},
+        {"given twice", {"--scenario", "a.json", "--bail", "--scenario", "d/"}, {"a.json", "d/"}},
+        {"a lone dash is a value", {"--scenario", "-", "a.json"}, {"-", "a.json"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto options = tavo::cli::ParseOptions(c.args);
+        std::vector<std::string> scenarios;
+        for (const auto& file : options.scenarios) scenarios.push_back(file.string());
+        EXPECT_EQ(scenarios, c.scenarios);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--scenario", "a.json", "getVersion"},
+          std::vector<std::string>{"--scenario", "a.json", "1025"}}) {
+        EXPECT_EQ(Refusal(args), "give either commands or --scenario, not both") << args.back();
     }
 }
 

@@ -15,14 +15,19 @@ class Scenarios : public Runner {
         return m_folder.write(name, text).string();
     }
     // A scenario of one step pressing orderQueryA, which answers the canned text.
-    RunResult expectOnCannedAnswer(const std::string& answer, const std::string& expect) {
-        m_folder.write("answers/orderQueryA.answer", answer);
-        SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+    RunResult expectOnCannedAnswer(const std::string& answer, const std::string& expect,
+                                   std::vector<std::string> args = {}) {
+        cannedAnswer(answer);
         const std::string file = write(
             "s.json", R"({"name": "canned", "steps": [{"name": "query", "press": "orderQueryA",
                 "expect": )" +
                           expect + "}]}");
-        return run({"--scenario", file});
+        args.insert(args.end(), {"--scenario", file});
+        return run(args);
+    }
+    void cannedAnswer(const std::string& answer) {
+        m_folder.write("answers/orderQueryA.answer", answer);
+        SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
     }
 };
 
@@ -79,6 +84,252 @@ TEST_F(Scenarios, EachExpectationKindHoldsOrFailsWithWhatTheAnswerHeld) {
             EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
         }
     }
+}
+
+// Every operator with a case where it holds and one where it fails, and
+// expected numbers and booleans compared by their JSON text.
+TEST_F(Scenarios, EachOperatorHoldsOrFailsWithWhatTheAnswerHeld) {
+    struct Case {
+        const char* name;
+        std::string expect;
+        const char* failure;  // null when every condition holds
+        std::vector<std::string> args;
+    };
+    const Case kCases[] = {
+        {"a number", R"({"n": 100})", nullptr, {}},
+        {"a number as the answer wrote it", R"({"f": 1.50})", nullptr, {}},
+        {"a number written otherwise",
+         R"({"f": 1.5})",
+         "f: expected \"1.5\", the answer holds 1.50",
+         {}},
+        {"a boolean", R"({"yes": true})", nullptr, {}},
+        {"a boolean that differs",
+         R"({"yes": false})",
+         "yes: expected \"false\", the answer holds true",
+         {}},
+        {"not", R"({"s": {"not": "FAILED"}})", nullptr, {}},
+        {"not, but equal",
+         R"({"s": {"not": "PAID"}})",
+         "s: expected not \"PAID\", the answer holds \"PAID\"",
+         {}},
+        {"not, but missing",
+         R"({"qrCode": {"not": "x"}})",
+         "qrCode: expected not \"x\", the answer holds nothing (no such member)",
+         {}},
+        {"<", R"({"n": {"<": 101}})", nullptr, {}},
+        {"<, but equal", R"({"n": {"<": 100}})", "n: expected < 100, the answer holds 100", {}},
+        {"<= and >= of decimals written otherwise",
+         R"({"f": {">=": "1.5", "<=": 1.500}})",
+         nullptr,
+         {}},
+        {">", R"({"n": {">": 99.99}})", nullptr, {}},
+        {"> a negative number", R"({"n": {">": -100}})", nullptr, {}},
+        {">=, but less",
+         R"({"f": {">=": 1.51}})",
+         "f: expected >= 1.51, the answer holds 1.50",
+         {}},
+        {"all of the operators must hold",
+         R"({"n": {">": 1, "<": 50}})",
+         "n: expected < 50, the answer holds 100",
+         {}},
+        {"< on a string that is no number",
+         R"({"s": {"<": 5}})",
+         "s: expected < 5, the answer holds \"PAID\", which is not a number",
+         {}},
+        {"< on a number inside a string", R"({"resultCode": {"<": 1}})", nullptr, {}},
+        {"< on an object",
+         R"({"data": {"<": 1}})",
+         "data: expected < 1, the answer holds an object",
+         {}},
+        {"< on a template that is no number",
+         R"({"n": {"<": "{{limit}}"}})",
+         "n: \"<\" wants a decimal number, and \"ten\" is none",
+         {"--var", "limit=ten"}},
+        {"< on a template", R"({"n": {"<": "{{limit}}"}})", nullptr, {"--var", "limit=1000"}},
+        {"contains", R"({"s": {"contains": "AI"}})", nullptr, {}},
+        {"contains, but not",
+         R"({"s": {"contains": "X"}})",
+         "s: expected to contain \"X\", the answer holds \"PAID\"",
+         {}},
+        {"the length of a string", R"({"s": {"length": 4}})", nullptr, {}},
+        {"the length of an array", R"({"data.items": {"length": 2}})", nullptr, {}},
+        {"a wrong length of an array",
+         R"({"data.items": {"length": 3}})",
+         "data.items: expected a length of 3, the answer holds an array of length 2",
+         {}},
+        {"the length of a number",
+         R"({"n": {"length": 3}})",
+         "n: expected a length of 3, the answer holds 100",
+         {}},
+        {"oneOf", R"({"resultCode": {"oneOf": ["1001", "0000"]}})", nullptr, {}},
+        {"oneOf numbers", R"({"n": {"oneOf": [1, 100]}})", nullptr, {}},
+        {"oneOf, but none",
+         R"({"s": {"oneOf": ["A", "B"]}})",
+         "s: expected one of \"A\", \"B\", the answer holds \"PAID\"",
+         {}},
+        {"matches and present as before, beside others",
+         R"({"s": {"matches": "^P", "present": true, "length": 4}})",
+         nullptr,
+         {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = expectOnCannedAnswer(kCanned, c.expect, c.args);
+        if (c.failure == nullptr) {
+            EXPECT_EQ(result.status, 0) << result.err;
+        } else {
+            EXPECT_EQ(result.status, 3);
+            EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
+                << result.err;
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+        }
+    }
+}
+
+// JsonCpp keeps members sorted by name; the reports keep the file's order.
+TEST_F(Scenarios, ExpectationsAreReportedInTheFilesOrder) {
+    const RunResult result = expectOnCannedAnswer(
+        kCanned, R"({"s": "x", "n": {"<": 1, "not": 100}, "f": "2", "data.items[0].id": "y"})");
+    EXPECT_EQ(result.status, 3);
+    const std::vector<std::string> inOrder = {"\n  s: expected", "\n  n: expected < 1",
+                                              "\n  n: expected not", "\n  f: expected",
+                                              "\n  data.items[0].id: expected"};
+    std::size_t at = 0;
+    for (const std::string& line : inOrder) {
+        const std::size_t found = result.err.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << result.err;
+        at = found + 1;
+    }
+}
+
+// Where a variable's text comes from, and what each may use: the scenario's
+// vars, replaced by --var, replaced by the data row's columns; a step's
+// vars and captures for the steps after them.
+TEST_F(Scenarios, VariablesComeFromTheScenarioTheCommandLineTheDataAndCaptures) {
+    cannedAnswer(kCanned);
+    const std::string file = write("vars.json", R"({"name": "vars",
+        "vars": {"status": "PAID", "amount": "7", "who": "nobody"},
+        "fields": {"paymentAmount": "{{amount}}", "orderTitle": "\\{{literal}}"},
+        "steps": [
+          {"name": "query for {{who}}", "press": "orderQueryA",
+           "expect": {"s": "{{status}}", "@paymentAmount": "{{amount}}",
+                      "@orderTitle": "\\{{literal}}", "data.items[1].id": {"oneOf": ["{{who}}", "x2"]}},
+           "capture": {"$code": "resultCode", "$item": "data.items[0].id"}},
+          {"name": "uses {{code}}", "vars": {"next": "{{code}}-{{@paymentAmount}}-{{item}}"},
+           "fields": {"platformOrderNo": "{{next}}"},
+           "expect": {"@platformOrderNo": "0000-{{amount}}-x1"}}
+        ]})");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> told;
+    };
+    const std::string csv = write("rows.csv", "who,amount\nthe row,9\n");
+    const std::string json =
+        write("rows.json", R"([{"name": "first", "who": "json", "amount": 12, "status": "PAID"}])");
+    const Case kCases[] = {
+        {"the scenario's own", {}, 0, {"passed: query for nobody (", "passed: uses 0000 ("}},
+        // The failed step captured nothing, so the template stays as written.
+        {"--var replaces the scenario's",
+         {"--var", "who=cli", "--var", "status=FAILED"},
+         3,
+         {"failed: query for cli (", "  s: expected \"FAILED\", the answer holds \"PAID\"\n",
+          "failed: uses {{code}} ("}},
+        {"a CSV row replaces --var",
+         {"--var", "who=cli", "--data", csv},
+         0,
+         {"scenario: vars (row 1)\n", "passed: query for the row (", "passed: uses 0000 ("}},
+        {"a JSON row, named",
+         {"--data", json},
+         0,
+         {"scenario: vars (row 1: first)\n", "passed: query for json ("}},
+        {"a variable nothing uses",
+         {"--var", "unused=1"},
+         0,
+         {"warning: the variable \"unused\" (--var) is set but no template uses it\n"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--scenario", file});
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        for (const std::string& told : c.told) {
+            EXPECT_NE(result.err.find(told), std::string::npos) << told << "\n" << result.err;
+        }
+    }
+}
+
+// Each step may choose its own payment method and serial mode, a data row
+// the method by a template; a word that is no method's fails its step.
+TEST_F(Scenarios, AStepChoosesItsOwnPaymentMethod) {
+    const std::string file = write("methods.json", R"({"name": "methods",
+        "fields": {"paymentAmount": "100", "orderAmount": "100"}, "payType": "WXPay",
+        "steps": [
+          {"name": "scenario's", "press": "merchantScanPay", "autoSn": true,
+           "expect": {"payType": "WXPAY"}},
+          {"name": "step's", "payType": "ALIPay", "press": "merchantScanPay",
+           "expect": {"payType": "ALIPAY"}},
+          {"name": "the variable's", "payType": "{{method}}", "press": "merchantScanPay",
+           "expect": {"payType": {"oneOf": ["YLPAY"]}}}
+        ]})");
+    RunResult result = run({"--var", "method=YLPay", "--scenario", file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("\n3 passed, 0 failed\n"), std::string::npos) << result.err;
+    result = run({"--var", "method=unionpay", "--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("error: the variable's (merchantScanPay, 0.000 ms in the library)\n"
+                              "  \"payType\" wants WXPay, ALIPay, YLPay or none"),
+              std::string::npos)
+        << result.err;
+}
+
+// The time limit holds each press; 0 s is a limit no press keeps.
+TEST_F(Scenarios, APressLongerThanMaxSecondsFailsItsStepWithTheTimeItTook) {
+    const std::string file = write("timed.json", R"({"steps": [
+          {"name": "in time", "press": "getVersion", "maxSeconds": 3600},
+          {"name": "too long", "press": "getVersion", "maxSeconds": 0,
+           "retry": {"until": {"never": "so"}, "times": 3}}
+        ]})");
+    const RunResult result = run({"--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("passed: in time ("), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("failed: too long ("), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n  maxSeconds: press 1 took "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" s in the library, more than 0 s\n"), std::string::npos);
+    EXPECT_EQ(result.err.find("retry: still not so"), std::string::npos) << result.err;
+}
+
+// A folder runs its *.json files, its subfolders' too, in the byte order of
+// their paths; one --scenario takes many files, as a shell's glob gives them.
+TEST_F(Scenarios, FoldersAndManyFilesRunInOrder) {
+    const std::string step = R"({"steps": [{"press": "getVersion"}]})";
+    write("suite/b.json", step);
+    write("suite/a.json", step);
+    write("suite/sub/c.json", step);
+    write("suite/notes.txt", "not a scenario");
+    write("empty/notes.txt", "not a scenario");
+    const std::string x = write("x.json", step);
+    const std::string y = write("y.json", step);
+    const std::string suite = (m_folder.path() / "suite").string();
+    const std::string empty = (m_folder.path() / "empty").string();
+    RunResult result = run({"--scenario", y, suite, "--bail", "--scenario", x});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::size_t at = 0;
+    for (const char* name : {"y.json", "a.json", "b.json", "c.json", "x.json"}) {
+        const std::size_t found = result.err.find("scenario: " + std::string(name) + "\n", at);
+        ASSERT_NE(found, std::string::npos) << name << "\n" << result.err;
+        at = found;
+    }
+    result = run({"--transcript", transcript().string(), "--scenario", x, empty});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(
+        result.err.find("tavoRelixCli: " + empty + ": a folder with no scenario (*.json) in it"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(transcript()));
 }
 
 TEST_F(Scenarios, AnAnswerThatIsNotJsonFailsEveryPathButFieldsStillWork) {
@@ -356,8 +607,9 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
          "\"(a)\\\\1\"}}}]}",
          "2: an invalid regex /(a)\\1/ in the expectation \"a\": invalid escape sequence"},
         {"an expectation of a wrong shape",
-         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": 5}}]}",
-         "1: the expectation \"a\" must be a string, {\"matches\": \"REGEX\"} or"},
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": [5]}}]}",
+         "1: the expectation \"a\" must be a string, a number, a boolean or an object of "
+         "operators (matches, present, not, <, <=, >, >=, contains, length, oneOf)"},
         {"a bad path", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a..b\": \"1\"}}]}",
          "1: the path \"a..b\" has an empty member name"},
         {"a bad index", "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a[x]\": \"1\"}}]}",
@@ -385,6 +637,56 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
          "1: \"payType\" wants WXPay, ALIPay, YLPay or none"},
         {"checks without a press", "{\"steps\": [{\"expect\": {\"resultCode\": \"0000\"}}]}",
          "1: step 1 checks an answer but has no \"press\""},
+        {"an unknown variable",
+         "{\"steps\": [{\"press\": \"getVersion\",\n\"expect\": {\"a\": \"{{nope}}\"}}]}",
+         "2: unknown variable \"nope\": no --var, data column, \"vars\" or earlier capture sets "
+         "it"},
+        {"a variable used before the step that captures it",
+         "{\"steps\": [{\"name\": \"{{later}}\", \"press\": \"getVersion\"},\n"
+         "{\"press\": \"getVersion\", \"capture\": {\"$later\": \"version\"}}]}",
+         "1: unknown variable \"later\""},
+        {"a template never closed",
+         "{\"fields\": {\"1007\": \"{{amount\"}, \"steps\": [{\"wait\": 0}]}",
+         "1: a \"{{\" that no \"}}\" closes in \"{{amount\""},
+        {"a template of no field",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": \"{{@price}}\"}}]}",
+         "1: unknown field \"price\" in \"{{@price}}\""},
+        {"a template of no name", "{\"vars\": {\"a\": \"{{a b}}\"}, \"steps\": [{\"wait\": 0}]}",
+         "1: \"{{a b}}\" is no variable's name"},
+        {"a variable of a bad name", "{\"vars\": {\"a b\": \"1\"}, \"steps\": [{\"wait\": 0}]}",
+         "1: the variable \"a b\" wants a name of letters"},
+        {"a capture into a variable of a bad name",
+         "{\"steps\": [{\"press\": \"getVersion\", \"capture\": {\"$a/b\": \"x\"}}]}",
+         "1: the capture \"$a/b\" wants a variable name"},
+        {"an unknown operator",
+         "{\"steps\": [{\"press\": \"getVersion\",\n\"expect\": {\"a\": {\"equals\": \"1\"}}}]}",
+         "2: unknown operator \"equals\" in the expectation \"a\"; the operators are matches, "
+         "present, not, <, <=, >, >=, contains, length, oneOf"},
+        {"a non-number under <",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": {\"<\": \"ten\"}}}]}",
+         "1: the expectation \"a\"'s \"<\" wants a decimal number such as 12 or 0.50; got ten"},
+        {"a boolean under >=",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": {\">=\": true}}}]}",
+         "1: the expectation \"a\"'s \">=\" must be a number, or a string that is one"},
+        {"a length of no whole number",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": {\"length\": 1.5}}}]}",
+         "1: the expectation \"a\"'s \"length\" must be a whole number from 0"},
+        {"oneOf of no array",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": {\"oneOf\": \"x\"}}}]}",
+         "1: the expectation \"a\"'s \"oneOf\" must be an array of the allowed values"},
+        {"an empty object of operators",
+         "{\"steps\": [{\"press\": \"getVersion\", \"expect\": {\"a\": {}}}]}",
+         "1: the expectation \"a\" must be a string, a number, a boolean or an object"},
+        {"a step's wrong pay type",
+         "{\"steps\": [{\"payType\": \"wx\", \"press\": \"getVersion\"}]}",
+         "1: \"payType\" wants WXPay, ALIPay, YLPay or none"},
+        {"a step's autoSn of no boolean",
+         "{\"steps\": [{\"autoSn\": 1, \"press\": \"getVersion\"}]}",
+         "1: \"autoSn\" must be true or false"},
+        {"a time limit without a press", "{\"steps\": [{\"maxSeconds\": 1}]}",
+         "1: \"maxSeconds\" needs a \"press\" to time"},
+        {"a negative time limit", "{\"steps\": [{\"press\": \"getVersion\", \"maxSeconds\": -1}]}",
+         "1: \"maxSeconds\" must be a number of seconds from 0 to 86400"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -398,6 +700,41 @@ TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(std::filesystem::exists(transcript()));
     }
+}
+
+TEST_F(Scenarios, AMalformedJsonDataFileIsAUsageError) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string told;
+    };
+    const Case kCases[] = {
+        {"not JSON", "[\n{", "2: "},
+        {"no array", "{\"paymentAmount\": \"1\"}", "1: the data must be an array of objects"},
+        {"no rows", "[]", "1: an empty array: no rows"},
+        {"a row of no object", "[{\"1007\": \"1\"},\n 5]", "2: row 2 is not an object"},
+        {"a member of no value", "[{\"1007\": {\"a\": 1}}]",
+         "1: the member \"1007\" in row 1 must be a string, a number or a boolean"},
+        {"a column nothing uses", "[{\"1007\": 1},\n {\"1007\": 2, \"price\": 3}]",
+         "2: unknown field \"price\" in row 2, and no scenario uses it as a variable"},
+    };
+    const std::string scenario = write("s.json", "{\"steps\": [{\"press\": \"getVersion\"}]}");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = write("rows.json", c.text);
+        const RunResult result = run({"--data", data, "--scenario", scenario});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(data + ":" + c.told), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    // A template may use only the columns that every row has.
+    const std::string templated =
+        write("t.json", "{\"steps\": [{\"name\": \"{{amount}}\", \"press\": \"getVersion\"}]}");
+    const std::string data = write("rows.json", "[{\"amount\": 1}, {\"1007\": 2}]");
+    const RunResult result = run({"--data", data, "--scenario", templated});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(templated + ":1: unknown variable \"amount\""), std::string::npos)
+        << result.err;
 }
 
 TEST_F(Scenarios, AMalformedDataFileIsAUsageError) {
