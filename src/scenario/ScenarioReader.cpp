@@ -46,6 +46,8 @@ class ScenarioReader {
     std::string expected(const Json::Value& value, const std::string& what);
     std::optional<int> payType(const Json::Value& value, std::optional<std::string>& templated);
     Step step(const Json::Value& value, std::size_t number);
+    std::vector<Capture> captures(const Json::Value& value);
+    Retry retry(const Json::Value& value, const Step& step);
     void checkNothingFollows(std::size_t from) const;
     std::size_t lineOf(std::ptrdiff_t offset) const;
     // A string that may be a template: its syntax is checked and its names
@@ -303,44 +305,8 @@ Step ScenarioReader::step(const Json::Value& value, std::size_t number) {
         step.autoSerialNumber = value["autoSn"].asBool();
     }
     if (value.isMember("expect")) step.expect = expectations(value["expect"], "\"expect\"");
-    if (value.isMember("capture")) {
-        for (const auto& [name, member] : InFileOrder(object(value["capture"], "\"capture\""))) {
-            Capture capture;
-            if (name.size() > 1 && name.front() == '$') {
-                capture.variable = name.substr(1);
-                if (!IsVariableName(capture.variable)) {
-                    fail(*member, "the capture \"" + name +
-                                      "\" wants a variable name of letters, digits, \"_\", "
-                                      "\"-\" and \".\"");
-                }
-            } else {
-                capture.field = field(*member, name);
-            }
-            capture.path = path(*member, string(*member, "the capture \"" + name + "\""));
-            step.captures.push_back(std::move(capture));
-        }
-    }
-    if (value.isMember("retry")) {
-        const Json::Value& retry = object(value["retry"], "\"retry\"");
-        checkMembers(retry, "\"retry\"", {"until", "times", "intervalSeconds"});
-        if (!retry.isMember("until")) fail(retry, "\"retry\" wants \"until\"");
-        Retry parsed;
-        parsed.until = expectations(retry["until"], "\"until\"");
-        if (retry.isMember("times")) {
-            const Json::Value& times = retry["times"];
-            // A whole number that no int64 holds (JsonCpp keeps it unsigned or
-            // as a double) would throw from asLargestInt.
-            if (!times.isInt64() || times.asLargestInt() < 1 || times.asLargestInt() > 100000) {
-                fail(times, "\"times\" must be a whole number from 1 to 100000");
-            }
-            parsed.times = static_cast<int>(times.asLargestInt());
-        }
-        if (retry.isMember("intervalSeconds")) {
-            parsed.intervalSeconds = seconds(retry["intervalSeconds"], "\"intervalSeconds\"");
-        }
-        if (step.press == nullptr) fail(retry, "\"retry\" needs a \"press\" to repeat");
-        step.retry = std::move(parsed);
-    }
+    if (value.isMember("capture")) step.captures = captures(value["capture"]);
+    if (value.isMember("retry")) step.retry = retry(value["retry"], step);
     if (value.isMember("wait")) step.waitSeconds = seconds(value["wait"], "\"wait\"");
     if (value.isMember("maxSeconds")) {
         step.maxSeconds = seconds(value["maxSeconds"], "\"maxSeconds\"");
@@ -356,6 +322,48 @@ Step ScenarioReader::step(const Json::Value& value, std::size_t number) {
         if (answerPaths) fail(value, what + " checks an answer but has no \"press\"");
     }
     return step;
+}
+
+std::vector<Capture> ScenarioReader::captures(const Json::Value& value) {
+    std::vector<Capture> list;
+    for (const auto& [name, member] : InFileOrder(object(value, "\"capture\""))) {
+        Capture capture;
+        if (name.size() > 1 && name.front() == '$') {
+            capture.variable = name.substr(1);
+            if (!IsVariableName(capture.variable)) {
+                fail(*member, "the capture \"" + name +
+                                  "\" wants a variable name of letters, digits, \"_\", "
+                                  "\"-\" and \".\"");
+            }
+        } else {
+            capture.field = field(*member, name);
+        }
+        capture.path = path(*member, string(*member, "the capture \"" + name + "\""));
+        list.push_back(std::move(capture));
+    }
+    return list;
+}
+
+Retry ScenarioReader::retry(const Json::Value& value, const Step& step) {
+    const Json::Value& retry = object(value, "\"retry\"");
+    checkMembers(retry, "\"retry\"", {"until", "times", "intervalSeconds"});
+    if (!retry.isMember("until")) fail(retry, "\"retry\" wants \"until\"");
+    Retry parsed;
+    parsed.until = expectations(retry["until"], "\"until\"");
+    if (retry.isMember("times")) {
+        const Json::Value& times = retry["times"];
+        // A whole number that no int64 holds (JsonCpp keeps it unsigned or
+        // as a double) would throw from asLargestInt.
+        if (!times.isInt64() || times.asLargestInt() < 1 || times.asLargestInt() > 100000) {
+            fail(times, "\"times\" must be a whole number from 1 to 100000");
+        }
+        parsed.times = static_cast<int>(times.asLargestInt());
+    }
+    if (retry.isMember("intervalSeconds")) {
+        parsed.intervalSeconds = seconds(retry["intervalSeconds"], "\"intervalSeconds\"");
+    }
+    if (step.press == nullptr) fail(retry, "\"retry\" needs a \"press\" to repeat");
+    return parsed;
 }
 
 // Only blanks and comments may follow the document.
