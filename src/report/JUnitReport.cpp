@@ -59,8 +59,8 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
         const char* element = failed ? "failure" : "error";
         const CaseFailure failure =
             testCase.failure.value_or(CaseFailure{failed ? "failed" : "error", "", "expectation"});
-        xml += std::string("      <") + element +
-               " message=\"" + support::EscapeXmlAttribute(failure.message) + "\" type=\"" +
+        xml += std::string("      <") + element + " message=\"" +
+               support::EscapeXmlAttribute(failure.message) + "\" type=\"" +
                support::EscapeXmlAttribute(failure.type) + "\">" +
                support::EscapeXmlText(failure.details) + "</" + element + ">\n";
     }
