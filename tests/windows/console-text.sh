@@ -18,9 +18,12 @@ fail() {
 diff <(tr -d '\r' <"$work/redirected.txt") "$work/native.txt" >/dev/null ||
   fail "redirected output differs from the Linux runner's: $(head -c 300 "$work/redirected.txt")"
 
-# On a terminal: script(1) gives the program one, and Wine a console on it.
+# On a terminal: script(1) gives the program one, and Wine a console on it,
+# in code page 936 as a Chinese Windows has it, where UTF-8 bytes written as
+# they are would show as other characters.
 command -v script >/dev/null || { echo "script(1) is missing: the console case is not tried"; exit 0; }
-script -qec "$emulator $windows_cli getVersion" /dev/null >"$work/console.txt" </dev/null
+LC_ALL=zh_CN.UTF-8 script -qec "$emulator $windows_cli getVersion" /dev/null \
+  >"$work/console.txt" </dev/null || fail "the runner on a console exited with status $?"
 grep -q '模拟支付平台，订单保存在本机' "$work/console.txt" ||
   fail "the console did not show the Chinese description: $(head -c 300 "$work/console.txt" | od -c | head -5)"
 echo "the console and a redirected stream both read as the Linux runner's text"

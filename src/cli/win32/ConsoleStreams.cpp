@@ -32,11 +32,12 @@ std::unique_ptr<Utf16ConsoleBuffer> ConsoleBufferFor(DWORD which) {
 }  // namespace
 
 void UseConsoleTextForStandardStreams() {
-    // They live as long as the program, as the streams they serve do.
-    static std::unique_ptr<Utf16ConsoleBuffer> out = ConsoleBufferFor(STD_OUTPUT_HANDLE);
-    static std::unique_ptr<Utf16ConsoleBuffer> err = ConsoleBufferFor(STD_ERROR_HANDLE);
-    if (out) std::cout.rdbuf(out.get());
-    if (err) std::cerr.rdbuf(err.get());
+    // Never destroyed: the standard streams are flushed once more after
+    // every static object has gone, and must find their buffers still there.
+    static Utf16ConsoleBuffer* const out = ConsoleBufferFor(STD_OUTPUT_HANDLE).release();
+    static Utf16ConsoleBuffer* const err = ConsoleBufferFor(STD_ERROR_HANDLE).release();
+    if (out != nullptr) std::cout.rdbuf(out);
+    if (err != nullptr) std::cerr.rdbuf(err);
 }
 
 }  // namespace tavo::cli
