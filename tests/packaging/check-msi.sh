@@ -129,6 +129,9 @@ if [ $running = yes ]; then
   printf '%s\n' "$output" >"$work/press.log"
 fi
 
+# The runner's host may still be ending, and a file in use is not removed:
+# every program of the prefix is waited for first.
+wineserver -w
 wine msiexec /x "$(windows_path "$msi")" /qn || { echo "FAIL: msiexec /x failed" >&2; fail=1; }
 expect test ! -e "$installed"
 for menu in "${start_menus[@]}"; do expect test ! -e "$menu"; done
