@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "FormWords.h"
 #include "OptionValues.h"
@@ -71,6 +72,33 @@ void AddVariable(Options& options, Values values) {
             values[0] + "\"");
     }
     options.variables.emplace_back(name, values[0].substr(equals + 1));
+}
+
+// More workers than this would only queue for the machine's cores and the
+// library's platform; each costs a host process.
+constexpr long long kMostJobs = 256;
+
+void SetJobs(Options& options, Values values) {
+    const auto jobs = ParseDecimal(values[0]);
+    if (!jobs || *jobs < 1 || *jobs > kMostJobs) {
+        throw UsageError("--jobs wants a whole number of workers from 1 to " +
+                         std::to_string(kMostJobs) + "; got \"" + values[0] + "\"");
+    }
+    options.jobs = static_cast<int>(*jobs);
+}
+
+void SetShard(Options& options, Values values) {
+    const std::string& text = values[0];
+    const auto slash = text.find('/');
+    const auto index = ParseDecimal(std::string_view(text).substr(0, slash));
+    const auto count = slash == std::string::npos
+                           ? std::nullopt
+                           : ParseDecimal(std::string_view(text).substr(slash + 1));
+    if (!index || !count || *index < 1 || *count < 1 || *index > *count ||
+        *count > std::numeric_limits<int>::max()) {
+        throw UsageError("--shard wants K/N, whole numbers with 1 <= K <= N; got \"" + text + "\"");
+    }
+    options.shard = Shard{static_cast<int>(*index), static_cast<int>(*count)};
 }
 
 constexpr std::string_view kIsolationWords[] = {"process", "none"};
@@ -195,6 +223,24 @@ constexpr OptionRow kOptions[] = {
      .apply = [](Options& options,
                  Values) { options.failures = FailurePolicy::StopAtFirstFailure; },
      .runs = kScenarioRun | kDiffRun,
+     .needs = "a --scenario"},
+    {.name = "--jobs",
+     .takes = OptionValue::One,
+     .shape = "N",
+     .help = "run the scenario runs in N workers at once, each with\n"
+             "a form and a host of its own; the reports keep the\n"
+             "order given, as with one (1 to 256)",
+     .apply = SetJobs,
+     .runs = kScenarioRun,
+     .needs = "a --scenario"},
+    {.name = "--shard",
+     .takes = OptionValue::One,
+     .shape = "K/N",
+     .help = "run only the K-th of N equal shares of the scenario\n"
+             "runs: those numbered K, K+N, K+2N... in the order\n"
+             "given, for a CI matrix of N machines",
+     .apply = SetShard,
+     .runs = kScenarioRun,
      .needs = "a --scenario"},
     {.name = "--junit",
      .takes = OptionValue::One,

@@ -18,6 +18,12 @@
 
 namespace tavo::cli {
 
+// --shard K/N: the K-th (from 1) of N shares of a suite's runs.
+struct Shard {
+    int index = 1;
+    int count = 1;
+};
+
 struct Options {
     startup::CommandLineChoices choices;  // library, isolation, call time-out, profile
     scenario::FormPresets presets;
@@ -33,6 +39,9 @@ struct Options {
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
     scenario::FailurePolicy failures = scenario::FailurePolicy::RunEveryStep;
+    // --jobs N: the scenario runs in N workers at once; one by one without it.
+    std::optional<int> jobs;
+    std::optional<Shard> shard;
     // --check-library: certify the library instead of pressing commands.
     bool checkLibrary = false;
     std::optional<std::filesystem::path> report;  // the check's JSON report

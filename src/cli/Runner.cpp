@@ -16,6 +16,7 @@
 #include "OutputFiles.h"
 #include "ReportFile.h"
 #include "Scenario.h"
+#include "ScenarioJobs.h"
 #include "ScenarioPlan.h"
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
@@ -37,10 +38,11 @@ struct Plan {
     std::vector<scenario::Scenario> scenarios;
     std::vector<scenario::DataRow> rows;
     std::vector<std::string> warnings;  // of variables set and never used
+    std::vector<SuiteRun> runs;         // this machine's share of the suite's runs
 };
 
 Plan MakePlan(const std::vector<std::string>& args) {
-    Plan plan{ParseOptions(args), {}, {}, {}};
+    Plan plan{ParseOptions(args), {}, {}, {}, {}};
     if (plan.options.help || plan.options.version) return plan;
     for (const auto& file : scenario::ScenarioFiles(plan.options.scenarios))
         plan.scenarios.push_back(scenario::ReadScenario(file));
@@ -48,6 +50,8 @@ Plan MakePlan(const std::vector<std::string>& args) {
     if (!plan.scenarios.empty()) {
         plan.warnings = scenario::CheckVariables(plan.scenarios, plan.rows, plan.options.variables);
     }
+    plan.runs = SuiteRuns(plan.scenarios, plan.rows);
+    if (plan.options.shard) plan.runs = ShareOf(plan.runs, *plan.options.shard);
     return plan;
 }
 
@@ -66,17 +70,8 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
         junit.progress(report::WriteJUnitXml(runner.suites()), err);
         return carryOn;
     };
-    bool carryOn = true;
-    for (const scenario::Scenario& scenario : plan.scenarios) {
-        if (plan.rows.empty()) {
-            carryOn = runOnce(scenario, nullptr);
-        } else {
-            for (const scenario::DataRow& row : plan.rows) {
-                carryOn = runOnce(scenario, &row);
-                if (!carryOn) break;
-            }
-        }
-        if (!carryOn) break;
+    for (const SuiteRun& run : plan.runs) {
+        if (!runOnce(*run.scenario, run.row)) break;
     }
     junit.finish(report::WriteJUnitXml(runner.suites()), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
@@ -178,6 +173,57 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
     return WinningStatus(status, kExitOutputLost);
 }
 
+void TellLoadFailure(const startup::StartupSettings& atStart, const std::string& failure,
+                     std::ostream& err) {
+    if (failure.empty()) return;
+    err << kProgram << ": cannot load the payment library " << text::PathToUtf8(atStart.libraryPath)
+        << ": " << failure << "\n";
+}
+
+// A fixed clock keeps every serial number equal, as asked; on the system
+// clock no two automatic serial numbers of a terminal are alike anywhere
+// on the machine, whatever other runners, windows or workers press at once.
+std::unique_ptr<request::Clock> SerialNumberClock(const Options& options,
+                                                  request::Clock& systemClock,
+                                                  std::string& problem) {
+    if (options.clock) return std::make_unique<request::FixedClock>(*options.clock);
+    return request::MakeMachineSerialClock(systemClock, problem);
+}
+
+void TellClockProblem(const std::string& problem, std::ostream& err) {
+    if (problem.empty()) return;
+    err << "warning: serial numbers are kept distinct within this run only: " << problem << "\n";
+}
+
+// The runs in --jobs workers, each with a library of its own, told in the
+// order a run of one worker tells them: the library's load failure, the
+// serial numbers' warning, the variables', each run, the totals.
+int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
+                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
+    const Options& options = plan.options;
+    request::SystemClock systemClock;
+    std::string problem;
+    const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
+    ReportFile junit("JUnit report", options.junit);
+    const WorkerSetup setup{atStart.libraryPath, startup::ChoiceOf(atStart), *clock,
+                            options.secrets,     atStart.initialTexts,       options.presets,
+                            options.failures,    options.variables};
+    const JobsOutcome outcome =
+        RunInWorkers(plan.runs, *options.jobs, setup, {out, err, transcript, junit},
+                     [&](const std::string& loadFailure) {
+                         TellLoadFailure(atStart, loadFailure, err);
+                         TellClockProblem(problem, err);
+                         for (const std::string& warning : plan.warnings)
+                             err << "warning: " << warning << "\n";
+                     });
+    err << outcome.passed << " passed, " << outcome.failed << " failed\n";
+    int status = outcome.failed == 0 ? kExitOk : kExitCheckFailed;
+    if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
+    if (!outcome.loadFailure.empty()) status = WinningStatus(status, kExitLibraryNotLoaded);
+    if (outcome.libraryFaulted) status = WinningStatus(status, kExitLibraryFault);
+    return status;
+}
+
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err) {
     Plan plan;
@@ -210,6 +256,16 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         return kExitUsage;
     }
 
+    // Workers in this process would share the one library it loads, and
+    // with it whatever the library keeps between calls.
+    if (options.jobs && *options.jobs > 1 && atStart.isolation == settings::Isolation::None) {
+        err << kProgram << ": --jobs " << *options.jobs
+            << " needs the library in a host process of its own (--isolation process): "
+               "workers in this process would share one loaded library\n"
+               "Try 'tavoRelixCli --help'.\n";
+        return kExitUsage;
+    }
+
     record::TranscriptFile transcript;
     if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
     if (options.checkLibrary) {
@@ -217,26 +273,17 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                                 err);
     }
 
+    if (options.jobs && !plan.runs.empty()) {
+        return FinishTranscript(transcript, RunScenarioJobs(plan, atStart, transcript, out, err),
+                                err);
+    }
+
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
-    if (!library.loadFailure().empty()) {
-        err << kProgram << ": cannot load the payment library "
-            << text::PathToUtf8(atStart.libraryPath) << ": " << library.loadFailure() << "\n";
-    }
-    // A fixed clock keeps every serial number equal, as asked; on the system
-    // clock no two automatic serial numbers of a terminal are alike anywhere
-    // on the machine, whatever other runners or windows press at once.
-    std::unique_ptr<request::Clock> clock;
+    TellLoadFailure(atStart, library.loadFailure(), err);
     request::SystemClock systemClock;
-    if (options.clock) {
-        clock = std::make_unique<request::FixedClock>(*options.clock);
-    } else {
-        std::string problem;
-        clock = request::MakeMachineSerialClock(systemClock, problem);
-        if (!problem.empty()) {
-            err << "warning: serial numbers are kept distinct within this run only: " << problem
-                << "\n";
-        }
-    }
+    std::string problem;
+    const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
+    TellClockProblem(problem, err);
     scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
 
     int status = kExitOk;

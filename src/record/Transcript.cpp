@@ -97,8 +97,17 @@ TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {
 }
 
 void TranscriptFile::write(const PressRecord& press, const std::optional<StepNames>& names) {
+    if (m_holding) {
+        m_held += TranscriptLine(press, names);
+        return;
+    }
     if (!m_file.isOpen() || m_failure) return;
     m_failure = m_file.append(TranscriptLine(press, names));
+}
+
+void TranscriptFile::writeLines(std::string_view lines) {
+    if (!m_file.isOpen() || m_failure || lines.empty()) return;
+    m_failure = m_file.append(lines);
 }
 
 void TranscriptFile::close() {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "OutputFiles.h"
 #include "PressRecorder.h"
@@ -27,7 +29,7 @@ class TranscriptFile {
     enum class Opened { Yes, No };
     // Opens path for appending, its folders made; on No, failure() says why.
     [[nodiscard]] Opened open(const std::filesystem::path& path);
-    [[nodiscard]] bool isOpen() const { return m_file.isOpen(); }
+    [[nodiscard]] bool isOpen() const { return m_file.isOpen() || m_holding; }
     // Whether open found the file's last line cut (no line end) and ended it.
     [[nodiscard]] bool endedCutLine() const { return m_endedCutLine; }
     // The line, in one write. After a failed write nothing more is written:
@@ -39,11 +41,22 @@ class TranscriptFile {
     [[nodiscard]] const std::error_code& failure() const { return m_failure; }
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
+    // A transcript of one worker of several: its lines are held here, not
+    // written, until the run puts them in the file in the order of its
+    // scenarios; open() is not called.
+    void holdLines() { m_holding = true; }
+    // The lines held since the last call, taken.
+    [[nodiscard]] std::string takeHeldLines() { return std::exchange(m_held, {}); }
+    // Whole lines, as takeHeldLines gave them, in one write.
+    void writeLines(std::string_view lines);
+
   private:
     AppendFile m_file;
     std::filesystem::path m_path;
     std::error_code m_failure;
     bool m_endedCutLine = false;
+    bool m_holding = false;
+    std::string m_held;
 };
 
 }  // namespace tavo::record

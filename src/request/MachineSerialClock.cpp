@@ -86,6 +86,7 @@ ClockReading MachineSerialClock::readingAfter(std::int64_t last) {
 }
 
 ClockReading MachineSerialClock::readingForSerialNumber(std::string_view terminalId) {
+    const std::lock_guard<std::mutex> turn(m_turn);
     const std::string key = Hex(terminalId);
     const auto own = m_ownLast.find(key);
     std::int64_t last = own == m_ownLast.end() ? INT64_MIN : own->second;

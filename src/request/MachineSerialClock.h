@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Clock.h"
@@ -25,7 +26,9 @@ class MachineSerialClock final : public Clock {
 
     ClockReading now() override { return m_inner.now(); }
     // Waits, with the ledger locked, until the inner clock has left the
-    // millisecond last used for this terminal by any process.
+    // millisecond last used for this terminal by any process or any other
+    // thread of this one: the ledger's lock is the process's, so the
+    // threads take turns before they take it.
     ClockReading readingForSerialNumber(std::string_view terminalId) override;
 
   private:
@@ -34,6 +37,7 @@ class MachineSerialClock final : public Clock {
     Clock& m_inner;
     std::unique_ptr<SerialLedgerFile> m_ledger;
     std::map<std::string, std::int64_t, std::less<>> m_ownLast;
+    std::mutex m_turn;  // one thread at a time in readingForSerialNumber
 };
 
 // The machine-wide clock over the user's default ledger; where that cannot

@@ -25,7 +25,15 @@ void WriteUtf8(std::ostream& out, std::u16string_view text) {
     }
 }
 
+constexpr std::string_view kShortSecretHead = "tavoRelixCli: the ";
+constexpr std::string_view kShortSecretTail =
+    " characters, so it is masked in its own request members only";
+
 }  // namespace
+
+bool IsToldOncePerRun(std::string_view line) {
+    return line.starts_with(kShortSecretHead) && line.ends_with(kShortSecretTail);
+}
 
 Console::Console(paylib::PaymentLibrary& library, request::Clock& clock,
                  record::SecretDisplay display, record::TranscriptFile& transcript,
@@ -106,9 +114,8 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
     if (record.call.fault || record.call.hostEndedBefore) m_libraryFaulted = true;
     for (const std::string& secret : record.masker.tooShort()) {
         if (m_toldTooShort.insert(secret).second) {
-            m_err << "tavoRelixCli: the " << secret << " is shorter than "
-                  << record::kShortestSecretMaskedEverywhere
-                  << " characters, so it is masked in its own request members only\n";
+            m_err << kShortSecretHead << secret << " is shorter than "
+                  << record::kShortestSecretMaskedEverywhere << kShortSecretTail << "\n";
         }
     }
     // A long answer is copied for masking only when a secret occurs in it.

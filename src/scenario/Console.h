@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "FormInitialisation.h"
 #include "FormPresets.h"
@@ -18,6 +19,12 @@
 namespace tavo::scenario {
 
 enum class WarningsTo { StandardError, StepReport };
+
+// Whether a line of standard error (without its line end) is one a console
+// tells once however many presses meet its cause: a secret too short to be
+// masked everywhere. Workers of one run each have a console, and the run
+// tells it once.
+bool IsToldOncePerRun(std::string_view line);
 
 class Console {
   public:

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "Console.h"
 #include "DataFile.h"
@@ -33,6 +34,10 @@ class ScenarioRunner {
     void setVariables(Variables variables) { m_commandLine = std::move(variables); }
 
     [[nodiscard]] const std::vector<report::TestSuite>& suites() const { return m_suites; }
+    // The suites so far, taken: a worker of several hands each run's on.
+    [[nodiscard]] std::vector<report::TestSuite> takeSuites() {
+        return std::exchange(m_suites, {});
+    }
     [[nodiscard]] std::size_t passed() const { return m_passed; }
     [[nodiscard]] std::size_t failed() const { return m_failed; }
 

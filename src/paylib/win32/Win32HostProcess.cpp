@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "HostProcess.h"
 #include "SystemText.h"
@@ -86,6 +87,16 @@ class Win32HostProcess final : public HostProcess {
     HANDLE m_fromHost;
 };
 
+// The host's ends of its pipes are inheritable from their making until the
+// console closes its copies after CreateProcessW; a host started by another
+// thread in between would inherit them too, and hold a pipe open after its
+// own host ended, so that an ended host would never be seen to end. Hosts
+// are started one at a time.
+std::mutex& HostStarts() {
+    static std::mutex starts;
+    return starts;
+}
+
 std::string ErrorText(const char* what, DWORD error) {
     return std::string(what) + " (" + std::to_string(error) + ")";
 }
@@ -99,6 +110,7 @@ std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& progr
         reason = "the host program " + shown + " is missing";
         return nullptr;
     }
+    const std::lock_guard<std::mutex> starting(HostStarts());
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE hostIn = nullptr, toHost = nullptr, fromHost = nullptr, hostOut = nullptr;
     if (!CreatePipe(&hostIn, &toHost, &inheritable, 0) ||
