@@ -128,8 +128,8 @@ class Work {
 };
 
 std::string Taken(std::ostringstream& stream) {
-    std::string text = std::move(stream).str();
-    stream.str({});
+    std::string text = stream.str();
+    stream.str(std::string());
     return text;
 }
 
