@@ -47,8 +47,10 @@ best() {
       exit 1
     }
     end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc -l)
-    if [ -z "$bestTime" ] || [ "$(echo "$took < $bestTime" | bc -l)" = 1 ]; then bestTime=$took; fi
+    took=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    if [ -z "$bestTime" ] || awk -v t="$took" -v b="$bestTime" 'BEGIN { exit !(t < b) }'; then
+      bestTime=$took
+    fi
   done
   echo "$bestTime"
 }
@@ -63,5 +65,5 @@ tail -1 "$suite/err-8.txt" | grep -q '^300 passed, 0 failed$' || {
 }
 printf '100 files, 300 steps, %s ms in each call, best of %s\n' "$delay" "$rounds"
 printf '  --jobs 1: %.2f s\n  --jobs 8: %.2f s\n' "$one" "$eight"
-printf '  ratio (--jobs 1 / --jobs 8): %.2f\n' "$(echo "$one / $eight" | bc -l)"
+printf '  ratio (--jobs 1 / --jobs 8): %.2f\n' "$(awk -v a="$one" -v b="$eight" 'BEGIN { print a / b }')"
 printf '  cores: %s, load average (1 min) before %s, after %s\n' "$(nproc)" "$loadBefore" "$loadAfter"
