@@ -2,18 +2,21 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <random>
 
 #include "CheckedOutput.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
 #include "ControlIds.h"
 #include "DataFile.h"
+#include "Explorer.h"
 #include "FieldReference.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "OutputFiles.h"
+#include "Quoting.h"
 #include "ReportFile.h"
 #include "Scenario.h"
 #include "ScenarioPlan.h"
@@ -83,6 +86,57 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
 
+// The command that runs the written case again: the scenario and the data
+// file, on the library chosen on the command line, if one was.
+std::string ReplayCommand(const Options& options, const std::filesystem::path& scenarioFile) {
+    std::string command = kProgram;
+    if (options.choices.library) {
+        command += " --library " + support::QuoteForShell(text::PathToUtf8(*options.choices.library));
+    }
+    return command + " --scenario " + support::QuoteForShell(text::PathToUtf8(scenarioFile)) +
+           " --data " + support::QuoteForShell(text::PathToUtf8(*options.exploreOut));
+}
+
+// An exploration: its runs, the smallest failing case kept as a data file,
+// the reports. Gives the status, the lost output's when a file could not be
+// written.
+int RunExploration(const Plan& plan, scenario::Console& console,
+                   const form::InitialFieldTexts& initialTexts, std::ostream& err) {
+    const Options& options = plan.options;
+    for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
+    // A seed of 48 bits is written in full by any JSON reader.
+    const std::uint64_t seed =
+        options.seed ? *options.seed
+                     : (static_cast<std::uint64_t>(std::random_device{}()) << 16U ^
+                        std::random_device{}()) & 0xFFFFFFFFFFFFULL;
+    const scenario::ExploreSetup setup{console,
+                                       initialTexts,
+                                       options.presets,
+                                       {options.variables.begin(), options.variables.end()},
+                                       *options.explore,
+                                       seed};
+    const scenario::ExploreResults results = scenario::Explore(setup, plan.scenarios, err);
+    ReportFile junit("JUnit report", options.junit);
+    junit.finish(report::WriteJUnitXml(scenario::ExploreSuites(results)), err);
+    ReportFile report("report", options.report);
+    report.finish(scenario::ExploreReportJson(results), err);
+    bool lost = junit.lost() || report.lost();
+    const scenario::Exploration* failing = results.firstFailing();
+    if (failing != nullptr && options.exploreOut) {
+        ReportFile data("smallest case", options.exploreOut);
+        data.finish(scenario::CaseDataFile(*failing, seed), err);
+        lost = lost || data.lost();
+        if (!data.lost()) {
+            err << "explore: the smallest case is in " << text::PathToUtf8(*options.exploreOut)
+                << "; run it again with:\n  " << ReplayCommand(options, failing->file) << "\n";
+        }
+    } else if (failing != nullptr) {
+        err << "explore: give --explore-out FILE.json to keep the smallest case as a data file\n";
+    }
+    const int status = failing != nullptr ? kExitCheckFailed : kExitOk;
+    return lost ? WinningStatus(status, kExitOutputLost) : status;
+}
+
 // The files a run writes, tried before anything is pressed so that a path
 // that cannot be written is a usage error, not a lost report. A report that
 // is there already stays as it is until the run has a whole one to put in
@@ -103,7 +157,9 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     const struct {
         const std::optional<std::filesystem::path>& path;
         const char* what;
-    } reports[] = {{options.junit, "JUnit report"}, {options.report, "report"}};
+    } reports[] = {{options.junit, "JUnit report"},
+                   {options.report, "report"},
+                   {options.exploreOut, "smallest case"}};
     for (const auto& report : reports) {
         if (!report.path) continue;
         if (const std::error_code error = record::ProbeWholeFile(*report.path)) {
@@ -237,10 +293,16 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                 << "\n";
         }
     }
-    scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
+    // An exploration's thousands of answers are not printed; its reports tell
+    // what it found.
+    std::ostream quiet(nullptr);
+    scenario::Console console(library.library(), *clock, options.secrets, transcript,
+                              options.explore ? quiet : out, err);
 
     int status = kExitOk;
-    if (!plan.scenarios.empty()) {
+    if (!plan.scenarios.empty() && options.explore) {
+        status = RunExploration(plan, console, atStart.initialTexts, err);
+    } else if (!plan.scenarios.empty()) {
         ReportFile junit("JUnit report", options.junit);
         status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
         if (junit.lost()) status = WinningStatus(status, kExitOutputLost);

@@ -111,10 +111,33 @@ std::vector<std::string> CheckVariables(
             }
         }
     }
+    // A generated value's column, "NAME" or "NAME.2" for its second draw in
+    // a run, gives that value: a case an exploration wrote.
+    std::set<std::string> generated;
+    for (const Scenario& scenario : scenarios) {
+        const auto note = [&](const std::vector<Variable>& vars) {
+            for (const Variable& variable : vars) {
+                if (variable.generator) generated.insert(variable.name);
+            }
+        };
+        note(scenario.vars);
+        for (const Step& step : scenario.steps) {
+            note(step.vars);
+            if (step.repeat) generated.insert(step.repeat->name);
+        }
+    }
+    const auto isGenerated = [&](const std::string& column) {
+        if (generated.count(column) != 0) return true;
+        const std::size_t dot = column.rfind('.');
+        return dot != std::string::npos && dot + 1 < column.size() &&
+               column.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+               generated.count(column.substr(0, dot)) != 0;
+    };
     for (const DataRow& row : rows) {
         for (const DataValue& value : row.values) {
             // "name" names the row in the reports: it is used.
-            if (FindField(value.name) || value.name == "name" || used.count(value.name) != 0) {
+            if (FindField(value.name) || value.name == "name" || used.count(value.name) != 0 ||
+                isGenerated(value.name)) {
                 continue;
             }
             throw UsageError(value.at + ": unknown field \"" + value.name + "\" " + value.place +
