@@ -55,17 +55,24 @@ std::optional<long long> WholeNumber(const std::string& text) {
 }
 
 // The characters of code page 936 that break code which reads its text a
-// byte at a time: the single bytes above ASCII, and the two-byte characters
+// byte at a time: the single bytes above ASCII (the euro sign, and U+F8F5
+// as 0xFF, which no strict reading takes back), and the two-byte characters
 // whose second byte is an ASCII one ("\\", "|", "@" and letters among them).
-const std::vector<char16_t>& AwkwardCp936Characters() {
-    static const std::vector<char16_t> awkward = [] {
-        std::vector<char16_t> found;
+struct AwkwardCharacters {
+    std::vector<char16_t> singleBytes;
+    std::vector<char16_t> asciiTrails;
+};
+
+const AwkwardCharacters& AwkwardCp936Characters() {
+    static const AwkwardCharacters awkward = [] {
+        AwkwardCharacters found;
         for (const char16_t unit : Cp936Characters()) {
             const std::string bytes = text::WideToNarrow(std::u16string(1, unit));
-            const bool single = bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80;
-            const bool asciiTrail =
-                bytes.size() == 2 && static_cast<unsigned char>(bytes[1]) < 0x80;
-            if (single || asciiTrail) found.push_back(unit);
+            if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80) {
+                found.singleBytes.push_back(unit);
+            } else if (bytes.size() == 2 && static_cast<unsigned char>(bytes[1]) < 0x80) {
+                found.asciiTrails.push_back(unit);
+            }
         }
         return found;
     }();
@@ -81,10 +88,13 @@ char32_t RandomCharacter(Generator::Chars chars, Random& random) {
         case Generator::Chars::Cp936:
             break;
     }
-    // A quarter ASCII, a quarter the awkward ones, the rest any of them.
-    const long long pick = random.between(0, 3);
+    // One in eight ASCII, one in eight a single byte above it, a quarter
+    // with an ASCII second byte, the rest any of them.
+    const long long pick = random.between(0, 7);
     if (pick == 0) return static_cast<char32_t>(random.between(0x20, 0x7E));
-    const std::vector<char16_t>& from = pick == 1 ? AwkwardCp936Characters() : Cp936Characters();
+    const std::vector<char16_t>& from = pick == 1   ? AwkwardCp936Characters().singleBytes
+                                        : pick <= 3 ? AwkwardCp936Characters().asciiTrails
+                                                    : Cp936Characters();
     return from[static_cast<std::size_t>(random.between(0, static_cast<long long>(from.size()) - 1))];
 }
 
@@ -129,8 +139,7 @@ const std::vector<char16_t>& Cp936Characters() {
         for (char32_t code = 0x20; code <= 0xFFFF; ++code) {
             if (code == 0x7F || (code >= 0xD800 && code <= 0xDFFF)) continue;
             const std::u16string unit(1, static_cast<char16_t>(code));
-            const std::string bytes = text::WideToNarrow(unit);
-            if (!bytes.empty() && text::NarrowToWide(bytes) == unit) found.push_back(unit[0]);
+            if (!text::WideToNarrow(unit).empty()) found.push_back(unit[0]);
         }
         return found;
     }();
@@ -217,7 +226,11 @@ std::vector<std::string> SmallerValues(const Draw& draw, const std::string& valu
                     }
                 }
             }
-            AddSmaller(smaller, value, std::to_string(draw.min + (*number - draw.min) / 2));
+            // Then ever closer: halfway, a quarter of the way... one less, so
+            // that the smallest failing value is found in a few steps.
+            for (long long step = (*number - draw.min) / 2; step >= 1; step /= 2) {
+                AddSmaller(smaller, value, std::to_string(*number - step));
+            }
             AddSmaller(smaller, value, std::to_string(*number - 1));
             return smaller;
         }

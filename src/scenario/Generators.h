@@ -60,12 +60,13 @@ std::string RandomValue(const Draw& draw, Random& random);
 std::optional<std::string> Fitted(const Draw& draw, const std::string& text);
 
 // Values that are simpler than `value`, the simplest first: integers toward
-// their minimum (the minimum, the last digits alone, halfway, one less),
+// their minimum (the minimum, the last digits alone, then halfway, a quarter
+// of the way, down to one less),
 // texts shorter and of simpler characters, earlier choices.
 std::vector<std::string> SmallerValues(const Draw& draw, const std::string& value);
 
-// Every character code page 936 can encode and read back as itself, as
-// UTF-16 code units, from U+0020 (the control characters left out).
+// Every character code page 936 can encode, as the C runtime encodes it,
+// from U+0020 (the control characters left out), as UTF-16 code units.
 const std::vector<char16_t>& Cp936Characters();
 
 // Where a run's values come from: the given ones where they fit (a data
