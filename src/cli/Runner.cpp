@@ -16,7 +16,6 @@
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "OutputFiles.h"
-#include "Quoting.h"
 #include "ReportFile.h"
 #include "Scenario.h"
 #include "ScenarioPlan.h"
@@ -91,10 +90,10 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
 std::string ReplayCommand(const Options& options, const std::filesystem::path& scenarioFile) {
     std::string command = kProgram;
     if (options.choices.library) {
-        command += " --library " + support::QuoteForShell(text::PathToUtf8(*options.choices.library));
+        command += " --library " + scenario::ShellWord(text::PathToUtf8(*options.choices.library));
     }
-    return command + " --scenario " + support::QuoteForShell(text::PathToUtf8(scenarioFile)) +
-           " --data " + support::QuoteForShell(text::PathToUtf8(*options.exploreOut));
+    return command + " --scenario " + scenario::ShellWord(text::PathToUtf8(scenarioFile)) +
+           " --data " + scenario::ShellWord(text::PathToUtf8(*options.exploreOut));
 }
 
 // An exploration: its runs, the smallest failing case kept as a data file,

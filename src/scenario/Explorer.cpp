@@ -130,11 +130,18 @@ const Exploration* ExploreResults::firstFailing() const {
     return nullptr;
 }
 
+std::string ShellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789._-/+:@%,") == std::string_view::npos;
+    return plain ? std::string(text) : support::QuoteForShell(text);
+}
+
 std::string CaseText(const FailingCase& found) {
     std::string text;
     for (const Drawn& drawn : found.values) {
         if (!text.empty()) text += " ";
-        text += drawn.draw.key + "=" + support::QuoteForShell(drawn.value);
+        text += drawn.draw.key + "=" + ShellWord(drawn.value);
     }
     return text.empty() ? "(no generated values)" : text;
 }

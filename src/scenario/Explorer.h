@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Console.h"
@@ -68,6 +69,10 @@ ExploreResults Explore(const ExploreSetup& setup, const std::vector<Scenario>& s
 
 // The case as a JSON data file of one row: --data runs it again.
 std::string CaseDataFile(const Exploration& exploration, std::uint64_t seed);
+
+// The text as one word of a shell: as it is when it holds nothing a shell
+// reads otherwise, else quoted.
+std::string ShellWord(std::string_view text);
 
 // "NAME=VALUE ..." in the order the values were drawn, for a message.
 std::string CaseText(const FailingCase& found);

@@ -151,7 +151,7 @@ TEST_F(Explore, ShrinkingReachesTheSmallestCaseOfAKnownFault) {
         EXPECT_EQ(explored["smallest"]["step"].asUInt64(), 1U);
         EXPECT_EQ(explored["smallest"]["kind"].asString(), "expectation");
         EXPECT_GE(explored["shrinkRuns"].asUInt64(), explored["shrinkSteps"].asUInt64());
-        EXPECT_NE(result.err.find("--scenario '" + file + "' --data '" + path("case.json") + "'"),
+        EXPECT_NE(result.err.find("--scenario " + file + " --data " + path("case.json")),
                   std::string::npos)
             << result.err;
 
@@ -194,7 +194,7 @@ TEST_F(Explore, ACrashOnASecondRefundEndingInSevenIsFoundShrunkAndReplayed) {
     // smallest amount that ends in 7.
     EXPECT_EQ(Values(explored["smallest"]), "amount=100 refunds=2 refund=1 refund.2=7");
     EXPECT_EQ(explored["smallest"]["stepName"].asString(), "refund 7 of 99 (2 of 2)");
-    EXPECT_NE(result.err.find("--scenario '" + kExample + "' --data '" + path("case.json") + "'"),
+    EXPECT_NE(result.err.find("--scenario " + kExample + " --data " + path("case.json")),
               std::string::npos)
         << result.err;
 
