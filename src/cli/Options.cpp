@@ -159,8 +159,9 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     // What an exploration alone uses, in a scenario run that does not explore.
     if (run == kScenarioRun && !options.explore) {
         for (const char* name : {"--seed", "--explore-out", "--report"}) {
-            const auto row = std::find_if(table.begin(), table.end(),
-                                          [&](const OptionRow& option) { return option.name == name; });
+            const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
+                return option.name == name;
+            });
             if (given[static_cast<std::size_t>(row - table.begin())]) {
                 throw UsageError(std::string(name) + " needs " + std::string(row->needs));
             }

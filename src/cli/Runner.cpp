@@ -105,15 +105,14 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     // A seed of 48 bits is written in full by any JSON reader.
     const std::uint64_t seed =
-        options.seed ? *options.seed
-                     : (static_cast<std::uint64_t>(std::random_device{}()) << 16U ^
-                        std::random_device{}()) & 0xFFFFFFFFFFFFULL;
-    const scenario::ExploreSetup setup{console,
-                                       initialTexts,
-                                       options.presets,
-                                       {options.variables.begin(), options.variables.end()},
-                                       *options.explore,
-                                       seed};
+        options.seed
+            ? *options.seed
+            : (static_cast<std::uint64_t>(std::random_device{}()) << 16U ^ std::random_device{}()) &
+                  0xFFFFFFFFFFFFULL;
+    const scenario::ExploreSetup setup{
+        console,          initialTexts,
+        options.presets,  {options.variables.begin(), options.variables.end()},
+        *options.explore, seed};
     const scenario::ExploreResults results = scenario::Explore(setup, plan.scenarios, err);
     ReportFile junit("JUnit report", options.junit);
     junit.finish(report::WriteJUnitXml(scenario::ExploreSuites(results)), err);
@@ -134,6 +133,15 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     }
     const int status = failing != nullptr ? kExitCheckFailed : kExitOk;
     return lost ? WinningStatus(status, kExitOutputLost) : status;
+}
+
+// The scenarios run once, or explored.
+int RunScenarioPlan(const Plan& plan, scenario::Console& console,
+                    const form::InitialFieldTexts& initialTexts, std::ostream& err) {
+    if (plan.options.explore) return RunExploration(plan, console, initialTexts, err);
+    ReportFile junit("JUnit report", plan.options.junit);
+    const int status = RunScenarios(plan, console, initialTexts, junit, err);
+    return junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 
 // The files a run writes, tried before anything is pressed so that a path
@@ -299,12 +307,8 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                               options.explore ? quiet : out, err);
 
     int status = kExitOk;
-    if (!plan.scenarios.empty() && options.explore) {
-        status = RunExploration(plan, console, atStart.initialTexts, err);
-    } else if (!plan.scenarios.empty()) {
-        ReportFile junit("JUnit report", options.junit);
-        status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
-        if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
+    if (!plan.scenarios.empty()) {
+        status = RunScenarioPlan(plan, console, atStart.initialTexts, err);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.

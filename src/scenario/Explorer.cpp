@@ -201,8 +201,8 @@ std::string CaseDataFile(const Exploration& exploration, std::uint64_t seed) {
                        support::QuoteJson("smallest failing case, seed " + std::to_string(seed) +
                                           ", run " + std::to_string(smallest.run));
     for (const Drawn& drawn : smallest.values) {
-        text += ",\n   " + support::QuoteJson(drawn.draw.key) + ": " +
-                support::QuoteJson(drawn.value);
+        text +=
+            ",\n   " + support::QuoteJson(drawn.draw.key) + ": " + support::QuoteJson(drawn.value);
     }
     return text + "}\n]\n";
 }
@@ -242,7 +242,8 @@ std::vector<report::TestSuite> ExploreSuites(const ExploreResults& results) {
     for (const Exploration& exploration : results.scenarios) {
         report::TestSuite suite{exploration.name + " (explored)", {}};
         report::TestCase runs;
-        runs.name = std::to_string(exploration.runs) + " runs, seed " + std::to_string(results.seed);
+        runs.name =
+            std::to_string(exploration.runs) + " runs, seed " + std::to_string(results.seed);
         runs.className = suite.name;
         runs.systemOut = "seed " + std::to_string(results.seed) + "\n" +
                          std::to_string(exploration.passed) + " runs passed\n";
@@ -250,8 +251,8 @@ std::vector<report::TestSuite> ExploreSuites(const ExploreResults& results) {
             const FailingCase& found = *exploration.found;
             const FailingCase& smallest = *exploration.smallest;
             runs.outcome = report::CaseOutcome::Failed;
-            const std::string message = "run " + std::to_string(found.run) + " failed at " +
-                                        FailureText(found.failure);
+            const std::string message =
+                "run " + std::to_string(found.run) + " failed at " + FailureText(found.failure);
             runs.failure = report::CaseFailure{
                 message,
                 message + "\ncase: " + CaseText(found) + "\nshrunk in " +

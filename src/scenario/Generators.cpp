@@ -18,8 +18,8 @@ std::u32string Characters(const std::string& utf8) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t unit = units[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
-            characters += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10U) +
-                                                (units[i + 1] - 0xDC00));
+            characters +=
+                static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10U) + (units[i + 1] - 0xDC00));
             ++i;
         } else {
             characters += unit;
@@ -95,7 +95,8 @@ char32_t RandomCharacter(Generator::Chars chars, Random& random) {
     const std::vector<char16_t>& from = pick == 1   ? AwkwardCp936Characters().singleBytes
                                         : pick <= 3 ? AwkwardCp936Characters().asciiTrails
                                                     : Cp936Characters();
-    return from[static_cast<std::size_t>(random.between(0, static_cast<long long>(from.size()) - 1))];
+    return from[static_cast<std::size_t>(
+        random.between(0, static_cast<long long>(from.size()) - 1))];
 }
 
 void AddSmaller(std::vector<std::string>& list, const std::string& value,
@@ -125,7 +126,8 @@ long long Random::between(long long min, long long max) {
                                 std::numeric_limits<std::uint64_t>::max() % count;
     std::uint64_t drawn = next();
     while (drawn >= limit) drawn = next();
-    return static_cast<long long>(static_cast<std::uint64_t>(min) + drawn % count);
+    const std::uint64_t value = static_cast<std::uint64_t>(min) + (drawn % count);
+    return static_cast<long long>(value);
 }
 
 std::uint64_t RunSeed(std::uint64_t seed, std::size_t run) {

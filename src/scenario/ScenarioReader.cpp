@@ -178,7 +178,7 @@ std::vector<Variable> ScenarioReader::variables(const Json::Value& value, Step* 
             vars.push_back({name, {}, generator(*member, what)});
             continue;
         }
-        vars.push_back({name, templated(*member, what)});
+        vars.push_back({name, templated(*member, what), std::nullopt});
     }
     return vars;
 }

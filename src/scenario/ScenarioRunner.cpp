@@ -344,8 +344,8 @@ std::string ScenarioRunner::keyOf(const std::string& name) {
 }
 
 std::optional<ScenarioRunner::Unset> ScenarioRunner::assign(const Scenario& scenario,
-                                                           const std::vector<Variable>& vars,
-                                                           Variables& variables) {
+                                                            const std::vector<Variable>& vars,
+                                                            Variables& variables) {
     for (const Variable& variable : vars) {
         if (!variable.generator) {
             variables[variable.name] = Expand(variable.text, variables, m_console.form());
@@ -362,8 +362,8 @@ std::optional<ScenarioRunner::Unset> ScenarioRunner::assign(const Scenario& scen
                 if (!low || !high) {
                     return Unset{false, support::FileLineMessage(
                                             scenario.file, generator.line,
-                                            "the bounds of \"" + variable.name + "\" are [" +
-                                                min + ", " + max + "], not whole numbers")};
+                                            "the bounds of \"" + variable.name + "\" are [" + min +
+                                                ", " + max + "], not whole numbers")};
                 }
                 draw.min = *low;
                 draw.max = *high;
@@ -411,9 +411,9 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
               << ")\n";
         return {step.name, runName, 0, report::CaseOutcome::Skipped, {}, unset->message + "\n"};
     }
-    const StepVerdict verdict = unset ? NotRun(m_console, unset->message)
-                                      : JudgeStep(m_console, step, runName, variables,
-                                                  m_checkEveryAnswer);
+    const StepVerdict verdict =
+        unset ? NotRun(m_console, unset->message)
+              : JudgeStep(m_console, step, runName, variables, m_checkEveryAnswer);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const record::SecretMasker masker = m_console.masker();
@@ -428,6 +428,25 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
             masker.maskUtf8(verdict.error ? verdict.error->message : verdict.failures.front())};
     }
     return TestCaseOf(step, runName, verdict, masker, seconds);
+}
+
+void ScenarioRunner::beginRun(const Scenario& scenario, CaseValues& rowValues) {
+    m_runValues = m_values != nullptr ? m_values : &rowValues;
+    m_values = nullptr;
+    m_draws.clear();
+    m_lastFailure.reset();
+    m_scenario = &scenario;
+}
+
+long long ScenarioRunner::repeats(const Repeat& repeat, Variables& variables) {
+    Draw draw;
+    draw.key = keyOf(repeat.name);
+    draw.kind = Draw::Kind::Repeat;
+    draw.min = repeat.min;
+    draw.max = repeat.max;
+    const long long times = std::stoll(m_runValues->take(draw));
+    variables[repeat.name] = std::to_string(times);
+    return times;
 }
 
 bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
@@ -445,11 +464,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
         for (const DataValue& value : row->values) given[value.name] = value.text;
     }
     CaseValues rowValues(std::move(given));
-    m_runValues = m_values != nullptr ? m_values : &rowValues;
-    m_values = nullptr;
-    m_draws.clear();
-    m_lastFailure.reset();
-    m_scenario = &scenario;
+    beginRun(scenario, rowValues);
     m_console.start(m_initialTexts, {&m_options, &rowPresets});
     // The variables: the scenario's, then the command line's, then the row's,
     // each replacing the one before; the steps' come as they run.
@@ -482,16 +497,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     for (std::size_t number = 1; number <= scenario.steps.size(); ++number) {
         const Step& written = scenario.steps[number - 1];
         m_stepNumber = number;
-        long long times = 1;
-        if (written.repeat && carryOn) {
-            Draw draw;
-            draw.key = keyOf(written.repeat->name);
-            draw.kind = Draw::Kind::Repeat;
-            draw.min = written.repeat->min;
-            draw.max = written.repeat->max;
-            times = std::stoll(m_runValues->take(draw));
-            variables[written.repeat->name] = std::to_string(times);
-        }
+        const long long times = written.repeat && carryOn ? repeats(*written.repeat, variables) : 1;
         for (long long time = 1; time <= times; ++time) {
             Step step = written;
             step.name = Expand(written.name, variables, m_console.form());

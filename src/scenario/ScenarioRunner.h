@@ -71,6 +71,10 @@ class ScenarioRunner {
     std::optional<Unset> assign(const Scenario& scenario, const std::vector<Variable>& vars,
                                 Variables& variables);
     std::string keyOf(const std::string& name);
+    // The values of the run beginning: the runner's, else the row's.
+    void beginRun(const Scenario& scenario, CaseValues& rowValues);
+    // How many times a repeated step runs in this run.
+    long long repeats(const Repeat& repeat, Variables& variables);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
@@ -82,9 +86,9 @@ class ScenarioRunner {
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;
     CaseValues* m_values = nullptr;
-    CaseValues* m_runValues = nullptr;      // the values of the run going on
-    std::map<std::string, int> m_draws;     // how often each name was drawn in this run
-    std::optional<Unset> m_startProblem;    // told as the first step's error
+    CaseValues* m_runValues = nullptr;    // the values of the run going on
+    std::map<std::string, int> m_draws;   // how often each name was drawn in this run
+    std::optional<Unset> m_startProblem;  // told as the first step's error
     bool m_checkEveryAnswer = false;
     const Scenario* m_scenario = nullptr;
     std::size_t m_stepNumber = 0;

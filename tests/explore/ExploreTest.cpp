@@ -22,8 +22,8 @@ class Explore : public Runner {
     }
     std::string path(const std::string& name) const { return (m_folder.path() / name).string(); }
     Json::Value readJson(const std::string& name) const {
-        const auto reading =
-            tavo::support::ReadJson(ReadFileBytes(m_folder.path() / name), tavo::support::kStrictJson);
+        const auto reading = tavo::support::ReadJson(ReadFileBytes(m_folder.path() / name),
+                                                     tavo::support::kStrictJson);
         EXPECT_TRUE(reading.value) << name;
         return reading.value.value_or(Json::Value());
     }
@@ -33,8 +33,8 @@ class Explore : public Runner {
 std::string Values(const Json::Value& found) {
     std::string text;
     for (const Json::Value& value : found["values"]) {
-        text += (text.empty() ? "" : " ") + value["name"].asString() + "=" +
-                value["value"].asString();
+        text +=
+            (text.empty() ? "" : " ") + value["name"].asString() + "=" + value["value"].asString();
     }
     return text;
 }
@@ -74,9 +74,9 @@ TEST_F(Explore, ABadGeneratorIsAUsageErrorNamingItsLine) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string file = write("s.json", "{\n\"steps\": [{\"wait\": 0, \"vars\": " +
-                                                     c.stepVars + "}],\n\"vars\": " + c.vars +
-                                                     "}");
+        const std::string file =
+            write("s.json", "{\n\"steps\": [{\"wait\": 0, \"vars\": " + c.stepVars +
+                                "}],\n\"vars\": " + c.vars + "}");
         const RunResult result = run({"--scenario", file, "--explore", "5"});
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(file + ":" + c.told), std::string::npos) << result.err;
@@ -119,11 +119,10 @@ TEST_F(Explore, ShrinkingReachesTheSmallestCaseOfAKnownFault) {
     } kCases[] = {
         {"an amount of 1000 or more", R"({"int": [0, 1000000000]})", "paymentAmount",
          R"({"<": "1000"})", "x=1000"},
-        {"a title with a tilde", R"({"text": {"length": [0, 40], "chars": "ascii"}})",
-         "orderTitle", R"({"matches": "^[^~]*$"})", "x=~"},
-        {"a title with a two-byte character",
-         R"({"text": {"length": [3, 30], "chars": "cp936"}})", "orderTitle",
-         R"({"matches": "^[ -~]*$"})", "x=aa"},
+        {"a title with a tilde", R"({"text": {"length": [0, 40], "chars": "ascii"}})", "orderTitle",
+         R"({"matches": "^[^~]*$"})", "x=~"},
+        {"a title with a two-byte character", R"({"text": {"length": [3, 30], "chars": "cp936"}})",
+         "orderTitle", R"({"matches": "^[ -~]*$"})", "x=aa"},
         {"the last payment method", R"({"oneOf": ["WXPay", "ALIPay", "YLPay"]})", "orderTitle",
          R"({"not": "YLPay"})", "x=YLPay"},
     };
@@ -134,9 +133,9 @@ TEST_F(Explore, ShrinkingReachesTheSmallestCaseOfAKnownFault) {
                                 R"(}, "steps": [{"name": "check", "fields": {")" + c.field +
                                 R"(": "{{x}}"}, "expect": {"@)" + c.field + R"(": )" +
                                 c.expectation + "}}]}");
-        const RunResult result = run({"--scenario", file, "--explore", "200", "--seed", "5",
-                                      "--report", path("r.json"), "--explore-out",
-                                      path("case.json")});
+        const RunResult result =
+            run({"--scenario", file, "--explore", "200", "--seed", "5", "--report", path("r.json"),
+                 "--explore-out", path("case.json")});
         EXPECT_EQ(result.status, 3) << result.err;
         const Json::Value explored = readJson("r.json")["scenarios"][0];
         const std::string smallest = Values(explored["smallest"]);
@@ -163,13 +162,13 @@ TEST_F(Explore, ShrinkingReachesTheSmallestCaseOfAKnownFault) {
 }
 
 TEST_F(Explore, TheSameSeedGivesTheSameRuns) {
-    const std::string file = write(
-        "s.json", R"({"vars": {"x": {"int": [0, 1000000]}, "t": {"text": {"length": [0, 9],
+    const std::string file =
+        write("s.json", R"({"vars": {"x": {"int": [0, 1000000]}, "t": {"text": {"length": [0, 9],
             "chars": "cp936"}}}, "steps": [{"fields": {"paymentAmount": "{{x}}",
             "orderTitle": "{{t}}"}, "expect": {"@paymentAmount": {"<": "900000"}}}]})");
     const auto explore = [&](const std::string& seed, const std::string& report) {
-        return run({"--scenario", file, "--explore", "100", "--seed", seed, "--report",
-                    path(report)});
+        return run(
+            {"--scenario", file, "--explore", "100", "--seed", seed, "--report", path(report)});
     };
     explore("11", "a.json");
     explore("11", "b.json");
@@ -182,10 +181,10 @@ TEST_F(Explore, TheSameSeedGivesTheSameRuns) {
 
 #if defined(TAVO_REFUND_SEVEN_LIBRARY)
 TEST_F(Explore, ACrashOnASecondRefundEndingInSevenIsFoundShrunkAndReplayed) {
-    const RunResult result = run({"--library", TAVO_REFUND_SEVEN_LIBRARY, "--scenario", kExample,
-                                  "--explore", "300", "--seed", "2", "--report", path("r.json"),
-                                  "--explore-out", path("case.json")},
-                                 false);
+    const RunResult result =
+        run({"--library", TAVO_REFUND_SEVEN_LIBRARY, "--scenario", kExample, "--explore", "300",
+             "--seed", "2", "--report", path("r.json"), "--explore-out", path("case.json")},
+            false);
     EXPECT_EQ(result.status, 4) << result.err;
     const Json::Value explored = readJson("r.json")["scenarios"][0];
     EXPECT_EQ(explored["found"]["kind"].asString(), "fault");
@@ -202,10 +201,8 @@ TEST_F(Explore, ACrashOnASecondRefundEndingInSevenIsFoundShrunkAndReplayed) {
                                   "--data", path("case.json")},
                                  false);
     EXPECT_EQ(replay.status, 4) << replay.err;
-    EXPECT_NE(replay.err.find("passed: refund 1 of 100 (1 of 2)"), std::string::npos)
-        << replay.err;
-    EXPECT_NE(replay.err.find("error: refund 7 of 99 (2 of 2)"), std::string::npos)
-        << replay.err;
+    EXPECT_NE(replay.err.find("passed: refund 1 of 100 (1 of 2)"), std::string::npos) << replay.err;
+    EXPECT_NE(replay.err.find("error: refund 7 of 99 (2 of 2)"), std::string::npos) << replay.err;
 }
 #endif
 

@@ -77,7 +77,9 @@ TEST(Generators, TextsKeepTheirLengthAndCharacters) {
         {"ascii", Generator::Chars::Ascii, [](char16_t c) { return c >= 0x20 && c <= 0x7E; }},
         // Each character one that code page 936 encodes.
         {"cp936", Generator::Chars::Cp936,
-         [](char16_t c) { return c >= 0x20 && !tavo::text::WideToNarrow(std::u16string(1, c)).empty(); }},
+         [](char16_t c) {
+             return c >= 0x20 && !tavo::text::WideToNarrow(std::u16string(1, c)).empty();
+         }},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +111,10 @@ TEST(Generators, Cp936TextsHoldTwoByteCharactersAndTheAwkwardSingleBytes) {
         for (const char16_t unit : text) {
             const std::string one = tavo::text::WideToNarrow(std::u16string(1, unit));
             twoBytes = twoBytes || one.size() == 2;
-            asciiTrail = asciiTrail || (one.size() == 2 && static_cast<unsigned char>(one[1]) < 0x80);
-            highSingle = highSingle || (one.size() == 1 && static_cast<unsigned char>(one[0]) >= 0x80);
+            asciiTrail =
+                asciiTrail || (one.size() == 2 && static_cast<unsigned char>(one[1]) < 0x80);
+            highSingle =
+                highSingle || (one.size() == 1 && static_cast<unsigned char>(one[0]) >= 0x80);
         }
     }
     EXPECT_TRUE(twoBytes);

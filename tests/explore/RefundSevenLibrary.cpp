@@ -51,15 +51,15 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThrough
 
 }  // namespace
 
-#define PASS_WIDE(name)                                                                   \
-    SEVEN_EXPORT const WideChar* TAVORELIX_CALL name(const WideChar* request) {           \
-        static const auto entry = Find<tavo::paylib::WideRequestEntry>(#name);            \
-        return entry(request);                                                            \
+#define PASS_WIDE(name)                                                         \
+    SEVEN_EXPORT const WideChar* TAVORELIX_CALL name(const WideChar* request) { \
+        static const auto entry = Find<tavo::paylib::WideRequestEntry>(#name);  \
+        return entry(request);                                                  \
     }
-#define PASS_NARROW(name)                                                                 \
-    SEVEN_EXPORT const char* TAVORELIX_CALL name(const char* request) {                   \
-        static const auto entry = Find<tavo::paylib::NarrowRequestEntry>(#name);          \
-        return entry(request);                                                            \
+#define PASS_NARROW(name)                                                        \
+    SEVEN_EXPORT const char* TAVORELIX_CALL name(const char* request) {          \
+        static const auto entry = Find<tavo::paylib::NarrowRequestEntry>(#name); \
+        return entry(request);                                                   \
     }
 
 SEVEN_EXPORT const WideChar* TAVORELIX_CALL getVersion() {
