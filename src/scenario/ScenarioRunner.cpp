@@ -430,8 +430,15 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
     return TestCaseOf(step, runName, verdict, masker, seconds);
 }
 
-void ScenarioRunner::beginRun(const Scenario& scenario, CaseValues& rowValues) {
-    m_runValues = m_values != nullptr ? m_values : &rowValues;
+void ScenarioRunner::beginRun(const Scenario& scenario, const DataRow* row) {
+    // A data row's values stand for the generated values of their names, so
+    // that a case an exploration wrote runs again as it was.
+    std::map<std::string, std::string> given;
+    if (row != nullptr) {
+        for (const DataValue& value : row->values) given[value.name] = value.text;
+    }
+    m_rowValues = CaseValues(std::move(given));
+    m_runValues = m_values != nullptr ? m_values : &m_rowValues;
     m_values = nullptr;
     m_draws.clear();
     m_lastFailure.reset();
@@ -457,14 +464,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     }
     FormPresets rowPresets;
     if (row != nullptr) rowPresets.fields = row->fields;
-    // A data row's values stand for the generated values of their names, so
-    // that a case an exploration wrote runs again as it was.
-    std::map<std::string, std::string> given;
-    if (row != nullptr) {
-        for (const DataValue& value : row->values) given[value.name] = value.text;
-    }
-    CaseValues rowValues(std::move(given));
-    beginRun(scenario, rowValues);
+    beginRun(scenario, row);
     m_console.start(m_initialTexts, {&m_options, &rowPresets});
     // The variables: the scenario's, then the command line's, then the row's,
     // each replacing the one before; the steps' come as they run.

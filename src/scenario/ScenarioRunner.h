@@ -72,7 +72,7 @@ class ScenarioRunner {
                                 Variables& variables);
     std::string keyOf(const std::string& name);
     // The values of the run beginning: the runner's, else the row's.
-    void beginRun(const Scenario& scenario, CaseValues& rowValues);
+    void beginRun(const Scenario& scenario, const DataRow* row);
     // How many times a repeated step runs in this run.
     long long repeats(const Repeat& repeat, Variables& variables);
 
@@ -86,6 +86,7 @@ class ScenarioRunner {
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;
     CaseValues* m_values = nullptr;
+    CaseValues m_rowValues;               // a data row's, or none
     CaseValues* m_runValues = nullptr;    // the values of the run going on
     std::map<std::string, int> m_draws;   // how often each name was drawn in this run
     std::optional<Unset> m_startProblem;  // told as the first step's error
