@@ -83,6 +83,32 @@ TEST_F(Explore, ABadGeneratorIsAUsageErrorNamingItsLine) {
     }
 }
 
+// Bounds taken from other variables are known only in the run: bounds of
+// no value leave the step out, words in place of numbers are its error.
+TEST_F(Explore, BoundsFromTheRunThatHoldNoValueLeaveTheStepOut) {
+    const struct {
+        const char* name;
+        const char* most;
+        int status;
+        std::string told;
+    } kCases[] = {
+        {"a bound of what is left", "0", 0,
+         "skipped: check (1 of 1) (no value of \"x\" lies in [1, 0])"},
+        {"a bound of words", "many", 3, ":2: the bounds of \"x\" are [1, many], not whole numbers"},
+        {"bounds of one value", "1", 0, "passed: check (1 of 1)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            write("s.json", std::string(R"({"vars": {"most": ")") + c.most + R"("}, "steps": [
+                {"name": "check", "vars": {"n": {"repeat": [1, 1]}, "x": {"int": [1, "{{most}}"]}},
+                 "fields": {"paymentAmount": "{{x}}"}}]})");
+        const RunResult result = run({"--scenario", file});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Explore, WithoutExploringAGeneratedVariableTakesItsSimplestValue) {
     const RunResult result = run({"--scenario", kExample});
     EXPECT_EQ(result.status, 0) << result.err;
