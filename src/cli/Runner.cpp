@@ -109,10 +109,14 @@ int RunExploration(const Plan& plan, scenario::Console& console,
             ? *options.seed
             : (static_cast<std::uint64_t>(std::random_device{}()) << 16U ^ std::random_device{}()) &
                   0xFFFFFFFFFFFFULL;
-    const scenario::ExploreSetup setup{
-        console,          initialTexts,
-        options.presets,  {options.variables.begin(), options.variables.end()},
-        *options.explore, seed};
+    const scenario::ExploreSetup setup{console,
+                                       initialTexts,
+                                       options.presets,
+                                       {options.variables.begin(), options.variables.end()},
+                                       *options.explore,
+                                       seed,
+                                       2000,
+                                       options.secrets == record::SecretDisplay::Shown};
     const scenario::ExploreResults results = scenario::Explore(setup, plan.scenarios, err);
     ReportFile junit("JUnit report", options.junit);
     junit.finish(report::WriteJUnitXml(scenario::ExploreSuites(results)), err);

@@ -4,10 +4,15 @@
 #include <json/value.h>
 
 #include <map>
+#include <set>
+#include <variant>
 
+#include "ControlIds.h"
 #include "JsonText.h"
 #include "Quoting.h"
 #include "SystemText.h"
+#include "Templates.h"
+#include "TextConversion.h"
 
 namespace tavo::scenario {
 
@@ -103,6 +108,31 @@ std::string FailureText(const ScenarioRunner::Failure& failure) {
            failure.kind + "): " + failure.message;
 }
 
+// The variables whose values fill the device key or the payment code.
+std::set<std::string> SecretVariables(const Scenario& scenario) {
+    std::set<std::string> secret;
+    const auto note = [&](const std::vector<FieldTemplate>& fields) {
+        for (const FieldTemplate& field : fields) {
+            if (field.id != form::id::kDevKey && field.id != form::id::kPaymentCode) continue;
+            auto names = TemplateNames(field.text);
+            if (auto* found = std::get_if<std::vector<std::string>>(&names)) {
+                secret.insert(found->begin(), found->end());
+            }
+        }
+    };
+    note(scenario.fields);
+    for (const Step& step : scenario.steps) note(step.fields);
+    return secret;
+}
+
+void MaskSecrets(FailingCase& found, const std::set<std::string>& secret) {
+    for (Drawn& drawn : found.values) {
+        if (secret.count(drawn.draw.key.substr(0, drawn.draw.key.find('.'))) == 0) continue;
+        const std::size_t characters = text::Utf8ToUtf16(drawn.value).value_or(u"").size();
+        drawn.value = std::string(characters, '*');
+    }
+}
+
 Json::Value CaseJson(const FailingCase& found) {
     Json::Value json(Json::objectValue);
     json["run"] = static_cast<Json::UInt64>(found.run);
@@ -171,17 +201,21 @@ ExploreResults Explore(const ExploreSetup& setup, const std::vector<Scenario>& s
             results.scenarios.push_back(std::move(exploration));
             continue;
         }
-        const FailingCase& found = *exploration.found;
-        err << "explore: " << scenario.name << ": run " << found.run << " failed at "
-            << FailureText(found.failure) << "\n"
-            << "  case: " << CaseText(found) << "\n";
+        const std::set<std::string> secret =
+            setup.showSecrets ? std::set<std::string>() : SecretVariables(scenario);
+        err << "explore: " << scenario.name << ": run " << exploration.found->run << " failed at "
+            << FailureText(exploration.found->failure) << "\n";
         Shrink(setup, scenario, exploration);
+        const FailingCase clearSmallest = *exploration.smallest;
+        MaskSecrets(*exploration.found, secret);
+        MaskSecrets(*exploration.smallest, secret);
         const FailingCase& smallest = *exploration.smallest;
-        err << "  shrunk in " << exploration.shrinkSteps << " steps (" << exploration.shrinkRuns
+        err << "  case: " << CaseText(*exploration.found) << "\n"
+            << "  shrunk in " << exploration.shrinkSteps << " steps (" << exploration.shrinkRuns
             << " runs) to: " << CaseText(smallest) << "\n"
             << "  which fails at " << FailureText(smallest.failure) << "\n"
             << "explore: the smallest case, run once more:\n";
-        exploration.smallestRun = RunSmallest(setup, scenario, smallest, err);
+        exploration.smallestRun = RunSmallest(setup, scenario, clearSmallest, err);
         results.scenarios.push_back(std::move(exploration));
     }
     std::size_t passed = 0;

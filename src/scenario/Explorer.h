@@ -42,7 +42,9 @@ struct Exploration {
 };
 
 // Everything an exploration found, for standard error, the JUnit and JSON
-// reports and a page to draw.
+// reports and a page to draw. The values of variables that fill a secret
+// field (the device key, the payment code) are masked in it, one "*" per
+// character, unless the secrets are shown.
 struct ExploreResults {
     std::uint64_t seed = 0;
     std::size_t runsAsked = 0;
@@ -57,7 +59,8 @@ struct ExploreSetup {
     Variables commandLine;
     std::size_t runs = 0;
     std::uint64_t seed = 0;
-    std::size_t maxShrinkRuns = 2000;
+    std::size_t maxShrinkRuns = 2000;  // the most smaller cases tried
+    bool showSecrets = false;          // --show-secrets: the secret fields' values in the clear
 };
 
 // Runs every scenario setup.runs times, each run on a fresh form with the

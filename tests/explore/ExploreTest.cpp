@@ -187,6 +187,37 @@ TEST_F(Explore, ShrinkingReachesTheSmallestCaseOfAKnownFault) {
     }
 }
 
+// A generated payment code is a secret like any other: masked in every
+// report and in the data file, unless the secrets are shown.
+TEST_F(Explore, TheValuesOfSecretFieldsAreMasked) {
+    const std::string file =
+        write("s.json", R"({"vars": {"code": {"text": {"length": [6, 12], "chars": "digits"}}},
+            "fields": {"paymentCode": "{{code}}"},
+            "steps": [{"name": "check", "expect": {"@paymentCode": {"length": 6}}}]})");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string smallest;
+        std::string told;  // as a shell reads it
+    } kCases[] = {{"masked", {}, "code=*******", "code='*******'"},
+                  {"shown", {"--show-secrets"}, "code=0000000", "code=0000000"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--scenario",    file,
+                                         "--explore",     "50",
+                                         "--seed",        "3",
+                                         "--report",      path("r.json"),
+                                         "--explore-out", path("case.json")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_EQ(Values(readJson("r.json")["scenarios"][0]["smallest"]), c.smallest);
+        EXPECT_NE(result.err.find("to: " + c.told), std::string::npos) << result.err;
+        EXPECT_NE(ReadFileBytes(m_folder.path() / "case.json").find(c.smallest.substr(5)),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Explore, TheSameSeedGivesTheSameRuns) {
     const std::string file =
         write("s.json", R"({"vars": {"x": {"int": [0, 1000000]}, "t": {"text": {"length": [0, 9],
