@@ -83,6 +83,32 @@ TEST_F(Explore, ABadGeneratorIsAUsageErrorNamingItsLine) {
     }
 }
 
+TEST_F(Explore, ItsOptionsAreRefusedWhereTheyServeNothing) {
+    const std::string file = write("s.json", R"({"steps": [{"wait": 0}]})");
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } kCases[] = {
+        {{"--scenario", file, "--seed", "3"}, "--seed needs --explore"},
+        {{"--scenario", file, "--explore-out", "c.json"}, "--explore-out needs --explore"},
+        {{"--scenario", file, "--report", "r.json"}, "--report needs --check-library or --explore"},
+        {{"getVersion", "--explore", "5"}, "--explore needs a --scenario"},
+        {{"--scenario", file, "--explore", "0"},
+         "--explore wants a number of runs from 1 to 1000000; got \"0\""},
+        {{"--scenario", file, "--explore", "5", "--seed", "-1"},
+         "--seed wants a whole number from 0; got \"-1\""},
+        {{"--scenario", file, "--explore", "5", "--data", file},
+         "--explore draws the values itself; give no --data with it"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("tavoRelixCli: " + c.told + "\n"), std::string::npos)
+            << result.err;
+    }
+}
+
 // Bounds taken from other variables are known only in the run: bounds of
 // no value leave the step out, words in place of numbers are its error.
 TEST_F(Explore, BoundsFromTheRunThatHoldNoValueLeaveTheStepOut) {
