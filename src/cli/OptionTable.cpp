@@ -63,6 +63,21 @@ void AddIgnored(Options& options, Values values) {
     options.ignored.insert(values[0]);
 }
 
+void SetExplore(Options& options, Values values) {
+    const auto runs = ParseDecimal(values[0]);
+    if (!runs || *runs < 1 || *runs > 1000000) {
+        throw UsageError("--explore wants a number of runs from 1 to 1000000; got \"" + values[0] +
+                         "\"");
+    }
+    options.explore = static_cast<std::size_t>(*runs);
+}
+
+void SetSeed(Options& options, Values values) {
+    const auto seed = ParseDecimal(values[0]);
+    if (!seed) throw UsageError("--seed wants a whole number from 0; got \"" + values[0] + "\"");
+    options.seed = static_cast<std::uint64_t>(*seed);
+}
+
 void AddVariable(Options& options, Values values) {
     const auto equals = values[0].find('=');
     const std::string name = values[0].substr(0, equals);
@@ -242,6 +257,32 @@ constexpr OptionRow kOptions[] = {
      .apply = SetShard,
      .runs = kScenarioRun,
      .needs = "a --scenario"},
+    {.name = "--explore",
+     .takes = OptionValue::One,
+     .shape = "N",
+     .help = "run each scenario N times, each with fresh values of its\n"
+             "generated variables, and shrink the first failure to the\n"
+             "smallest case that fails the same way",
+     .apply = SetExplore,
+     .runs = kScenarioRun,
+     .needs = "a --scenario"},
+    {.name = "--seed",
+     .takes = OptionValue::One,
+     .shape = "S",
+     .help = "draw an exploration's values from seed S, to repeat it\n"
+             "(the seed is printed; by default a new one each time)",
+     .apply = SetSeed,
+     .runs = kScenarioRun,
+     .needs = "--explore"},
+    {.name = "--explore-out",
+     .takes = OptionValue::One,
+     .shape = "FILE.json",
+     .completes = ValueCompletion::File,
+     .help = "write the smallest failing case as a data file that\n"
+             "--scenario FILE --data FILE.json runs again",
+     .apply = [](Options& options, Values values) { options.exploreOut = values[0]; },
+     .runs = kScenarioRun,
+     .needs = "--explore"},
     {.name = "--junit",
      .takes = OptionValue::One,
      .shape = "FILE",
@@ -261,10 +302,10 @@ constexpr OptionRow kOptions[] = {
      .takes = OptionValue::One,
      .shape = "FILE",
      .completes = ValueCompletion::File,
-     .help = "write the library check as JSON",
+     .help = "write the library check, or the exploration, as JSON",
      .apply = [](Options& options, Values values) { options.report = values[0]; },
-     .runs = kLibraryCheckRun,
-     .needs = "--check-library"},
+     .runs = kLibraryCheckRun | kScenarioRun,
+     .needs = "--check-library or --explore"},
     {.name = "--diff",
      .takes = OptionValue::Two,
      .shape = "A.jsonl B.jsonl",
@@ -296,6 +337,7 @@ constexpr OptionRow kOptions[] = {
 constexpr std::string_view kUsageHead =
     "Usage: tavoRelixCli [OPTION]... COMMAND...\n"
     "       tavoRelixCli [OPTION]... --scenario FILE|DIR...\n"
+    "       tavoRelixCli [OPTION]... --scenario FILE|DIR... --explore N\n"
     "       tavoRelixCli [OPTION]... --check-library\n"
     "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER]...\n"
     "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"

@@ -156,6 +156,23 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
             throw UsageError(std::string(table[i].name) + " needs " + std::string(table[i].needs));
         }
     }
+    // What an exploration alone uses, in a scenario run that does not explore.
+    if (run == kScenarioRun && !options.explore) {
+        for (const char* name : {"--seed", "--explore-out", "--report"}) {
+            const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
+                return option.name == name;
+            });
+            if (given[static_cast<std::size_t>(row - table.begin())]) {
+                throw UsageError(std::string(name) + " needs " + std::string(row->needs));
+            }
+        }
+    }
+    if (options.explore && options.data) {
+        throw UsageError("--explore draws the values itself; give no --data with it");
+    }
+    if (options.explore && (options.jobs || options.shard)) {
+        throw UsageError("--explore runs its scenarios one by one; give no --jobs or --shard with it");
+    }
     if (run == kCommandRun && options.commands.empty()) {
         throw UsageError("no command given; the commands are " + ValidCommands());
     }

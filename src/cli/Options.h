@@ -1,6 +1,7 @@
 // The runner's command line.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -48,6 +49,12 @@ struct Options {
     // --diff A B: compare two transcripts instead of pressing commands.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
     std::set<std::string> ignored;  // --ignore MEMBER
+    // --explore N: each scenario N times with drawn values, the first
+    // failure shrunk; --seed repeats an exploration, --explore-out keeps its
+    // smallest failing case as a data file.
+    std::optional<std::size_t> explore;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::filesystem::path> exploreOut;
 };
 
 // Throws scenario::UsageError.

@@ -2,12 +2,14 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <random>
 
 #include "CheckedOutput.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
 #include "ControlIds.h"
 #include "DataFile.h"
+#include "Explorer.h"
 #include "FieldReference.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
@@ -78,6 +80,69 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
 
+// The command that runs the written case again: the scenario and the data
+// file, on the library chosen on the command line, if one was.
+std::string ReplayCommand(const Options& options, const std::filesystem::path& scenarioFile) {
+    std::string command = kProgram;
+    if (options.choices.library) {
+        command += " --library " + scenario::ShellWord(text::PathToUtf8(*options.choices.library));
+    }
+    return command + " --scenario " + scenario::ShellWord(text::PathToUtf8(scenarioFile)) +
+           " --data " + scenario::ShellWord(text::PathToUtf8(*options.exploreOut));
+}
+
+// An exploration: its runs, the smallest failing case kept as a data file,
+// the reports. Gives the status, the lost output's when a file could not be
+// written.
+int RunExploration(const Plan& plan, scenario::Console& console,
+                   const form::InitialFieldTexts& initialTexts, std::ostream& err) {
+    const Options& options = plan.options;
+    for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
+    // A seed of 48 bits is written in full by any JSON reader.
+    const std::uint64_t seed =
+        options.seed
+            ? *options.seed
+            : (static_cast<std::uint64_t>(std::random_device{}()) << 16U ^ std::random_device{}()) &
+                  0xFFFFFFFFFFFFULL;
+    const scenario::ExploreSetup setup{console,
+                                       initialTexts,
+                                       options.presets,
+                                       {options.variables.begin(), options.variables.end()},
+                                       *options.explore,
+                                       seed,
+                                       2000,
+                                       options.secrets == record::SecretDisplay::Shown};
+    const scenario::ExploreResults results = scenario::Explore(setup, plan.scenarios, err);
+    ReportFile junit("JUnit report", options.junit);
+    junit.finish(report::WriteJUnitXml(scenario::ExploreSuites(results)), err);
+    ReportFile report("report", options.report);
+    report.finish(scenario::ExploreReportJson(results), err);
+    bool lost = junit.lost() || report.lost();
+    const scenario::Exploration* failing = results.firstFailing();
+    if (failing != nullptr && options.exploreOut) {
+        ReportFile data("smallest case", options.exploreOut);
+        data.finish(scenario::CaseDataFile(*failing, seed), err);
+        lost = lost || data.lost();
+        if (!data.lost()) {
+            err << "explore: the smallest case is in " << text::PathToUtf8(*options.exploreOut)
+                << "; run it again with:\n  " << ReplayCommand(options, failing->file) << "\n";
+        }
+    } else if (failing != nullptr) {
+        err << "explore: give --explore-out FILE.json to keep the smallest case as a data file\n";
+    }
+    const int status = failing != nullptr ? kExitCheckFailed : kExitOk;
+    return lost ? WinningStatus(status, kExitOutputLost) : status;
+}
+
+// The scenarios run once, or explored.
+int RunScenarioPlan(const Plan& plan, scenario::Console& console,
+                    const form::InitialFieldTexts& initialTexts, std::ostream& err) {
+    if (plan.options.explore) return RunExploration(plan, console, initialTexts, err);
+    ReportFile junit("JUnit report", plan.options.junit);
+    const int status = RunScenarios(plan, console, initialTexts, junit, err);
+    return junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
+}
+
 // The files a run writes, tried before anything is pressed so that a path
 // that cannot be written is a usage error, not a lost report. A report that
 // is there already stays as it is until the run has a whole one to put in
@@ -98,7 +163,9 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     const struct {
         const std::optional<std::filesystem::path>& path;
         const char* what;
-    } reports[] = {{options.junit, "JUnit report"}, {options.report, "report"}};
+    } reports[] = {{options.junit, "JUnit report"},
+                   {options.report, "report"},
+                   {options.exploreOut, "smallest case"}};
     for (const auto& report : reports) {
         if (!report.path) continue;
         if (const std::error_code error = record::ProbeWholeFile(*report.path)) {
@@ -284,13 +351,15 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
     std::string problem;
     const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
     TellClockProblem(problem, err);
-    scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
+    // An exploration's thousands of answers are not printed; its reports tell
+    // what it found.
+    std::ostream quiet(nullptr);
+    scenario::Console console(library.library(), *clock, options.secrets, transcript,
+                              options.explore ? quiet : out, err);
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
-        ReportFile junit("JUnit report", options.junit);
-        status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
-        if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
+        status = RunScenarioPlan(plan, console, atStart.initialTexts, err);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.

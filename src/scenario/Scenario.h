@@ -31,9 +31,32 @@ struct FieldTemplate {
     std::string text;
 };
 
+// A variable whose value is drawn rather than written: afresh in every run
+// of an exploration, else the simplest value, or the one a data row gives.
+struct Generator {
+    enum class Kind { Int, OneOf, Text };
+    enum class Chars { Digits, Ascii, Cp936 };
+    Kind kind = Kind::Int;
+    std::string min;                   // Int: a whole number, or a template of one
+    std::string max;                   // the same
+    std::vector<std::string> choices;  // OneOf: each may be a template
+    long long minLength = 0;           // Text: counted in characters
+    long long maxLength = 0;
+    Chars chars = Chars::Ascii;
+    std::size_t line = 0;  // where it is written, for a problem found in a run
+};
+
 struct Variable {
     std::string name;
-    std::string text;  // may be a template
+    std::string text;  // may be a template; empty for a generated variable
+    std::optional<Generator> generator;
+};
+
+// A step run a drawn number of times; the variable holds that number.
+struct Repeat {
+    std::string name;
+    long long min = 1;
+    long long max = 1;
 };
 
 // Where a template stands, for the check of its names before a run: the
@@ -62,6 +85,7 @@ struct Step {
     std::optional<Retry> retry;
     double waitSeconds = 0;
     std::optional<double> maxSeconds;  // the longest time in the library for each press
+    std::optional<Repeat> repeat;
 };
 
 struct Scenario {

@@ -54,6 +54,34 @@ std::set<std::string> ColumnsOfEveryRow(const std::vector<DataRow>& rows) {
     return common;
 }
 
+// The names of the generated variables and the repeats.
+std::set<std::string> GeneratedNames(const std::vector<Scenario>& scenarios) {
+    std::set<std::string> generated;
+    const auto note = [&](const std::vector<Variable>& vars) {
+        for (const Variable& variable : vars) {
+            if (variable.generator) generated.insert(variable.name);
+        }
+    };
+    for (const Scenario& scenario : scenarios) {
+        note(scenario.vars);
+        for (const Step& step : scenario.steps) {
+            note(step.vars);
+            if (step.repeat) generated.insert(step.repeat->name);
+        }
+    }
+    return generated;
+}
+
+// A generated value's column, "NAME" or "NAME.2" for its second draw in a
+// run, gives that value: a case an exploration wrote.
+bool IsGeneratedColumn(const std::set<std::string>& generated, const std::string& column) {
+    if (generated.count(column) != 0) return true;
+    const std::size_t dot = column.rfind('.');
+    return dot != std::string::npos && dot + 1 < column.size() &&
+           column.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+           generated.count(column.substr(0, dot)) != 0;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckVariables(
@@ -111,10 +139,12 @@ std::vector<std::string> CheckVariables(
             }
         }
     }
+    const std::set<std::string> generated = GeneratedNames(scenarios);
     for (const DataRow& row : rows) {
         for (const DataValue& value : row.values) {
             // "name" names the row in the reports: it is used.
-            if (FindField(value.name) || value.name == "name" || used.count(value.name) != 0) {
+            if (FindField(value.name) || value.name == "name" || used.count(value.name) != 0 ||
+                IsGeneratedColumn(generated, value.name)) {
                 continue;
             }
             throw UsageError(value.at + ": unknown field \"" + value.name + "\" " + value.place +

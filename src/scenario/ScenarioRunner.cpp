@@ -1,6 +1,7 @@
 // Running a scenario's steps.
 #include "ScenarioRunner.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "ControlIds.h"
 #include "FieldReference.h"
+#include "FileLine.h"
 #include "FormWords.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
@@ -54,6 +56,7 @@ struct StepVerdict {
     // holds the console's words, not an answer. May hold secrets.
     std::optional<report::CaseFailure> error;
     std::vector<std::string> failures;  // may hold secrets: masked when reported
+    std::string kind = "expectation";   // of the first failure
     std::vector<std::string> warnings;  // hold no secret
     std::chrono::microseconds inLibrary{0};
     // The last press's answer as the output box holds it, and the same read
@@ -63,8 +66,55 @@ struct StepVerdict {
     std::optional<Answer> answer;
 };
 
+std::optional<long long> WholeNumber(const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool HasUnpairedSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What every library must give, whatever its answers say: some text, text
+// that is valid in the entry's width, and a JSON document from the version
+// commands, whose callers read their members.
+void CheckAnyLibrary(const operations::CommandInfo& command, const record::PressRecord& press,
+                     StepVerdict& verdict) {
+    const auto fail = [&](const char* kind, std::string what) {
+        if (verdict.failures.empty()) verdict.kind = kind;
+        verdict.failures.push_back(std::move(what));
+    };
+    if (verdict.answerText.empty()) {
+        fail("no-answer", "the library returned no text");
+        return;
+    }
+    for (const std::string& warning : press.warnings) {
+        if (warning.starts_with("the answer is not valid")) fail("text", warning);
+    }
+    if (HasUnpairedSurrogate(verdict.answerText)) {
+        fail("text", "the answer holds an unpaired surrogate");
+    }
+    if (command.caption.starts_with("getVersion") &&
+        (!verdict.answer->isJson() || !verdict.answer->root().isObject())) {
+        fail("json", "the version answer is not a JSON object");
+    }
+}
+
 void Press(Console& console, const operations::CommandInfo& command, const record::StepNames& names,
-           StepVerdict& verdict) {
+           bool checkEveryAnswer, StepVerdict& verdict) {
     record::PressRecord press = console.press(command, names, WarningsTo::StepReport);
     verdict.inLibrary += press.call.timeInLibrary;
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
@@ -78,6 +128,8 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
         const std::string& box = verdict.answer->text();
         const std::string why = box.substr(0, box.find('\n'));
         verdict.error = report::CaseFailure{why, why + "\n", "library"};
+    } else if (checkEveryAnswer) {
+        CheckAnyLibrary(command, press, verdict);
     }
 }
 
@@ -91,12 +143,12 @@ std::string Seconds(double seconds) {
 // as many times as the retry allows. Each press must keep to the step's
 // time limit; the first that does not ends the step.
 void PressUntilSettled(Console& console, const Step& step, const record::StepNames& names,
-                       StepVerdict& verdict) {
+                       bool checkEveryAnswer, StepVerdict& verdict) {
     const int presses = step.retry ? step.retry->times : 1;
     for (int attempt = 1;; ++attempt) {
         const std::chrono::microseconds before = verdict.inLibrary;
-        Press(console, *step.press, names, verdict);
-        if (verdict.error) return;
+        Press(console, *step.press, names, checkEveryAnswer, verdict);
+        if (verdict.error || !verdict.failures.empty()) return;
         const double took = std::chrono::duration<double>(verdict.inLibrary - before).count();
         if (step.maxSeconds && took > *step.maxSeconds) {
             char limit[32];
@@ -178,12 +230,20 @@ FormPresets Choices(const std::optional<std::string>& payType, std::optional<boo
 
 // Sets the step's variables, payment method and fields, presses, checks,
 // captures and waits.
-StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName,
-                      Variables& variables) {
+// A step that cannot run as written: nothing is pressed, and the report
+// shows the output box as it is.
+StepVerdict NotRun(Console& console, const std::string& why) {
     StepVerdict verdict;
-    for (const Variable& variable : step.vars) {
-        variables[variable.name] = Expand(variable.text, variables, console.form());
-    }
+    verdict.error = report::CaseFailure{why, why + "\n", "usage"};
+    verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
+    verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    return verdict;
+}
+
+// The step's variables are set already.
+StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName,
+                      Variables& variables, bool checkEveryAnswer) {
+    StepVerdict verdict;
     try {
         console.applyChoices(
             Choices(step.payType, step.autoSerialNumber, variables, console.form()));
@@ -203,7 +263,7 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         expanded.retry->until = Expanded(step.retry->until, variables, console.form());
     }
     if (step.press != nullptr) {
-        PressUntilSettled(console, expanded, {runName, step.name}, verdict);
+        PressUntilSettled(console, expanded, {runName, step.name}, checkEveryAnswer, verdict);
     } else {
         verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
@@ -266,7 +326,8 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
         for (const std::string& failure : verdict.failures) {
             details += masker.maskUtf8(failure) + "\n";
         }
-        testCase.failure = report::CaseFailure{masker.maskUtf8(verdict.failures.front()), details};
+        testCase.failure =
+            report::CaseFailure{masker.maskUtf8(verdict.failures.front()), details, verdict.kind};
     }
     for (const std::string& warning : verdict.warnings) {
         testCase.systemOut += "warning: " + warning + "\n";
@@ -277,18 +338,122 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
 
 }  // namespace
 
-report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& runName,
+std::string ScenarioRunner::keyOf(const std::string& name) {
+    const int drawn = ++m_draws[name];
+    return drawn == 1 ? name : name + "." + std::to_string(drawn);
+}
+
+std::optional<ScenarioRunner::Unset> ScenarioRunner::assign(const Scenario& scenario,
+                                                            const std::vector<Variable>& vars,
+                                                            Variables& variables) {
+    for (const Variable& variable : vars) {
+        if (!variable.generator) {
+            variables[variable.name] = Expand(variable.text, variables, m_console.form());
+            continue;
+        }
+        const Generator& generator = *variable.generator;
+        Draw draw;
+        switch (generator.kind) {
+            case Generator::Kind::Int: {
+                const std::string min = Expand(generator.min, variables, m_console.form());
+                const std::string max = Expand(generator.max, variables, m_console.form());
+                const auto low = WholeNumber(min);
+                const auto high = WholeNumber(max);
+                if (!low || !high) {
+                    return Unset{false, support::FileLineMessage(
+                                            scenario.file, generator.line,
+                                            "the bounds of \"" + variable.name + "\" are [" + min +
+                                                ", " + max + "], not whole numbers")};
+                }
+                draw.min = *low;
+                draw.max = *high;
+                if (draw.min > draw.max) {
+                    // A bound taken from an answer can leave nothing to draw (a
+                    // refund of what is left when nothing is): the step is left out.
+                    return Unset{true, "no value of \"" + variable.name + "\" lies in [" + min +
+                                           ", " + max + "]"};
+                }
+                break;
+            }
+            case Generator::Kind::OneOf:
+                draw.kind = Draw::Kind::OneOf;
+                for (const std::string& choice : generator.choices) {
+                    draw.choices.push_back(Expand(choice, variables, m_console.form()));
+                }
+                break;
+            case Generator::Kind::Text:
+                draw.kind = Draw::Kind::Text;
+                draw.min = generator.minLength;
+                draw.max = generator.maxLength;
+                draw.chars = generator.chars;
+                break;
+        }
+        draw.key = keyOf(variable.name);
+        variables[variable.name] = m_runValues->take(draw);
+    }
+    return std::nullopt;
+}
+
+report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& runName,
                                          Variables& variables) {
+    Step named = given;
+    const Step& step = named;
     const auto started = std::chrono::steady_clock::now();
-    const StepVerdict verdict = JudgeStep(m_console, step, runName, variables);
+    std::optional<Unset> unset = std::exchange(m_startProblem, std::nullopt);
+    if (!unset && !step.vars.empty()) {
+        unset = assign(*m_scenario, step.vars, variables);
+        // The name may show the values the step has just drawn.
+        if (!unset) named.name = Expand(m_writtenName, variables, m_console.form()) + m_nameSuffix;
+    }
+    // Everything reported is masked with the secrets the form holds now.
+    if (unset && unset->noValue) {
+        m_err << "skipped: " << m_console.masker().maskUtf8(step.name) << " (" << unset->message
+              << ")\n";
+        return {step.name, runName, 0, report::CaseOutcome::Skipped, {}, unset->message + "\n"};
+    }
+    const StepVerdict verdict =
+        unset ? NotRun(m_console, unset->message)
+              : JudgeStep(m_console, step, runName, variables, m_checkEveryAnswer);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    // Everything reported is masked with the secrets the form holds now.
     const record::SecretMasker masker = m_console.masker();
     PrintStep(m_err, masker, step, verdict);
+    const bool passed = verdict.failures.empty() && !verdict.error;
     // The totals count a step in error among the failed: it did not pass.
-    (verdict.failures.empty() && !verdict.error ? m_passed : m_failed) += 1;
+    (passed ? m_passed : m_failed) += 1;
+    if (!passed && !m_lastFailure) {
+        m_lastFailure = Failure{
+            m_stepNumber, masker.maskUtf8(step.name),
+            verdict.error ? verdict.error->type : verdict.kind,
+            masker.maskUtf8(verdict.error ? verdict.error->message : verdict.failures.front())};
+    }
     return TestCaseOf(step, runName, verdict, masker, seconds);
+}
+
+void ScenarioRunner::beginRun(const Scenario& scenario, const DataRow* row) {
+    // A data row's values stand for the generated values of their names, so
+    // that a case an exploration wrote runs again as it was.
+    std::map<std::string, std::string> given;
+    if (row != nullptr) {
+        for (const DataValue& value : row->values) given[value.name] = value.text;
+    }
+    m_rowValues = CaseValues(std::move(given));
+    m_runValues = m_values != nullptr ? m_values : &m_rowValues;
+    m_values = nullptr;
+    m_draws.clear();
+    m_lastFailure.reset();
+    m_scenario = &scenario;
+}
+
+long long ScenarioRunner::repeats(const Repeat& repeat, Variables& variables) {
+    Draw draw;
+    draw.key = keyOf(repeat.name);
+    draw.kind = Draw::Kind::Repeat;
+    draw.min = repeat.min;
+    draw.max = repeat.max;
+    const long long times = std::stoll(m_runValues->take(draw));
+    variables[repeat.name] = std::to_string(times);
+    return times;
 }
 
 bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
@@ -299,13 +464,14 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     }
     FormPresets rowPresets;
     if (row != nullptr) rowPresets.fields = row->fields;
+    beginRun(scenario, row);
     m_console.start(m_initialTexts, {&m_options, &rowPresets});
     // The variables: the scenario's, then the command line's, then the row's,
     // each replacing the one before; the steps' come as they run.
     Variables variables;
-    for (const Variable& variable : scenario.vars) {
-        variables[variable.name] = Expand(variable.text, variables, m_console.form());
-    }
+    m_startProblem = assign(scenario, scenario.vars, variables);
+    // Nothing can stand in for a value the whole scenario needs.
+    if (m_startProblem) m_startProblem->noValue = false;
     for (const auto& [name, text] : m_commandLine) variables[name] = text;
     if (row != nullptr) {
         for (const DataValue& value : row->values) variables[value.name] = value.text;
@@ -328,25 +494,41 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
 
     report::TestSuite suite{runName, {}};
     bool carryOn = true;
-    for (const Step& written : scenario.steps) {
-        Step step = written;
-        step.name = Expand(written.name, variables, m_console.form());
-        if (badPayType) {
-            step.payType = scenario.payType;  // told as the first step's error
-            badPayType.reset();
-        }
-        if (!carryOn) {
-            suite.cases.push_back({step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
-            continue;
-        }
-        suite.cases.push_back(runStep(step, runName, variables));
-        const report::CaseOutcome outcome = suite.cases.back().outcome;
-        if ((outcome == report::CaseOutcome::Failed || outcome == report::CaseOutcome::Error) &&
-            m_policy == FailurePolicy::StopAtFirstFailure) {
-            carryOn = false;
+    for (std::size_t number = 1; number <= scenario.steps.size(); ++number) {
+        const Step& written = scenario.steps[number - 1];
+        m_stepNumber = number;
+        const long long times = written.repeat && carryOn ? repeats(*written.repeat, variables) : 1;
+        for (long long time = 1; time <= times; ++time) {
+            Step step = written;
+            step.name = Expand(written.name, variables, m_console.form());
+            m_writtenName = written.name;
+            m_nameSuffix.clear();
+            if (written.repeat) {
+                m_nameSuffix = " (" + std::to_string(time) + " of " + std::to_string(times) + ")";
+                step.name += m_nameSuffix;
+            }
+            if (badPayType) {
+                step.payType = scenario.payType;  // told as the first step's error
+                badPayType.reset();
+            }
+            if (!carryOn) {
+                suite.cases.push_back(
+                    {step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
+                continue;
+            }
+            suite.cases.push_back(runStep(step, runName, variables));
+            const report::CaseOutcome outcome = suite.cases.back().outcome;
+            // A step with no value to draw leaves out its further repeats too.
+            if (outcome == report::CaseOutcome::Skipped) break;
+            if ((outcome == report::CaseOutcome::Failed || outcome == report::CaseOutcome::Error) &&
+                m_policy == FailurePolicy::StopAtFirstFailure) {
+                carryOn = false;
+            }
         }
     }
     m_suites.push_back(std::move(suite));
+    m_lastDrawn = m_runValues->drawn();
+    m_runValues = nullptr;
     return carryOn;
 }
 

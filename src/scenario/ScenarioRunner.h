@@ -2,6 +2,8 @@
 // standard error and as a JUnit test case.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "Console.h"
 #include "DataFile.h"
 #include "FailurePolicy.h"
+#include "Generators.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
 #include "Templates.h"
@@ -33,6 +36,25 @@ class ScenarioRunner {
     // scenario's own "vars" and before the data row's.
     void setVariables(Variables variables) { m_commandLine = std::move(variables); }
 
+    // Where the next run's generated values come from; without, a run
+    // takes a data row's values, else the simplest. Used by that run alone.
+    void setValues(CaseValues* values) { m_values = values; }
+
+    // Whether every answer is also checked for what any library must give:
+    // some text, valid text, JSON from the version commands.
+    void checkEveryAnswer(bool on) { m_checkEveryAnswer = on; }
+
+    // The first step of the last run that failed or could not be judged.
+    struct Failure {
+        std::size_t step = 0;  // the written step, from 1
+        std::string stepName;
+        std::string kind;     // the report's failure type: expectation, fault, text...
+        std::string message;  // masked
+    };
+    [[nodiscard]] const std::optional<Failure>& lastFailure() const { return m_lastFailure; }
+    // The values the last run drew, in order.
+    [[nodiscard]] const std::vector<Drawn>& lastDrawn() const { return m_lastDrawn; }
+
     [[nodiscard]] const std::vector<report::TestSuite>& suites() const { return m_suites; }
     // The suites so far, taken: a worker of several hands each run's on.
     [[nodiscard]] std::vector<report::TestSuite> takeSuites() {
@@ -45,6 +67,19 @@ class ScenarioRunner {
     // Judges the step, then reports it on standard error and as the test
     // case it gives.
     report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables);
+    // The variables' values, drawn for generated ones; what keeps a step
+    // from running, if anything.
+    struct Unset {
+        bool noValue = false;  // an integer's bounds hold no value: the step is left out
+        std::string message;
+    };
+    std::optional<Unset> assign(const Scenario& scenario, const std::vector<Variable>& vars,
+                                Variables& variables);
+    std::string keyOf(const std::string& name);
+    // The values of the run beginning: the runner's, else the row's.
+    void beginRun(const Scenario& scenario, const DataRow* row);
+    // How many times a repeated step runs in this run.
+    long long repeats(const Repeat& repeat, Variables& variables);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
@@ -55,6 +90,18 @@ class ScenarioRunner {
     std::vector<report::TestSuite> m_suites;
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;
+    CaseValues* m_values = nullptr;
+    CaseValues m_rowValues;               // a data row's, or none
+    CaseValues* m_runValues = nullptr;    // the values of the run going on
+    std::map<std::string, int> m_draws;   // how often each name was drawn in this run
+    std::optional<Unset> m_startProblem;  // told as the first step's error
+    bool m_checkEveryAnswer = false;
+    const Scenario* m_scenario = nullptr;
+    std::size_t m_stepNumber = 0;
+    std::string m_writtenName;  // the step's, as the file wrote it
+    std::string m_nameSuffix;   // " (2 of 3)" for a repeated step
+    std::optional<Failure> m_lastFailure;
+    std::vector<Drawn> m_lastDrawn;
 };
 
 }  // namespace tavo::scenario

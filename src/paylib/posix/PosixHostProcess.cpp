@@ -107,7 +107,9 @@ class PosixHostProcess final : public HostProcess {
             m_end = EndOf(status);
             return true;
         };
-        if (reap()) return;
+        // A host reaped already (one that crashed) has nothing left to wait
+        // for: waiting on it would only sleep out the limit.
+        if (m_reaped || reap()) return;
         const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
         if (process >= 0) {
             pollfd ended{process, POLLIN, 0};
