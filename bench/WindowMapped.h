@@ -47,8 +47,9 @@ class WindowMapped final : public QObject {
         getrusage(RUSAGE_SELF, &usage);
         const long cpuMicros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
                                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-        std::printf("mapped cpu_us=%ld hwm_kib=%ld rss_kib=%ld\n", cpuMicros, StatusKib("VmHWM:"),
-                    StatusKib("VmRSS:"));
+        std::printf("mapped cpu_us=%ld hwm_kib=%ld rss_kib=%ld anon_kib=%ld file_kib=%ld\n",
+                    cpuMicros, StatusKib("VmHWM:"), StatusKib("VmRSS:"), StatusKib("RssAnon:"),
+                    StatusKib("RssFile:"));
         std::fflush(stdout);
         _exit(0);
     }

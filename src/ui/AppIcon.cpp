@@ -152,11 +152,31 @@ framework::IconImage Draw(const Layout& layout) {
         layout.size,
         std::vector<std::uint32_t>(static_cast<std::size_t>(layout.size) * layout.size)};
     for (int row = 0; row < layout.size; ++row) {
+        // A pixel that no edge crosses takes its colours from the shapes it
+        // lies in and from its row alone: the last such pixel of the row
+        // inside the same shapes has its value already.
+        int lastShapes = -1;
+        std::uint32_t lastValue = 0;
         for (int column = 0; column < layout.size; ++column) {
+            std::uint32_t& pixel =
+                image.pixels[static_cast<std::size_t>(row) * layout.size + column];
             double red = 0, green = 0, blue = 0;
             int covered = 0;
             const bool uniformRows =
                 NoEdgeAmong(layout, column + kFirst, row + kFirst, column + kLast, row + kLast);
+            int shapes = -1;
+            if (uniformRows) {
+                const double x = column + kFirst;
+                const double y = row + kFirst;
+                const double size = layout.size;
+                shapes = (InRoundedBox({0, 0, size, size, layout.tileRadius}, x, y) ? 1 : 0) |
+                         (InRoundedBox(layout.card, x, y) ? 2 : 0) |
+                         (layout.chip && InRoundedBox(*layout.chip, x, y) ? 4 : 0);
+                if (shapes == lastShapes) {
+                    pixel = lastValue;
+                    continue;
+                }
+            }
             for (int sy = 0; sy < kSamples; ++sy) {
                 std::optional<Colour> colour;
                 for (int sx = 0; sx < kSamples; ++sx) {
@@ -171,13 +191,18 @@ framework::IconImage Draw(const Layout& layout) {
                     ++covered;
                 }
             }
-            if (covered == 0) continue;
-            const auto channel = [covered](double sum) {
-                return static_cast<std::uint32_t>(std::lround(sum / covered * 255.0));
-            };
-            const auto alpha = static_cast<std::uint32_t>(covered * 255 / (kSamples * kSamples));
-            image.pixels[static_cast<std::size_t>(row) * layout.size + column] =
-                alpha << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+            if (covered > 0) {
+                const auto channel = [covered](double sum) {
+                    return static_cast<std::uint32_t>(std::lround(sum / covered * 255.0));
+                };
+                const auto alpha =
+                    static_cast<std::uint32_t>(covered * 255 / (kSamples * kSamples));
+                pixel = alpha << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+            }
+            if (uniformRows) {
+                lastShapes = shapes;
+                lastValue = pixel;
+            }
         }
     }
     return image;
