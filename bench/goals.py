@@ -133,16 +133,26 @@ def call_bench(answer_bytes, extra_env):
 
 bare = call_bench(0, {})
 
-# A scenario step beside one bare call: 2,001 steps less one step, in turns.
-steps_many, steps_one, _ = pairs(lambda: run([CLI, "--scenario", many], env),
-                                 lambda: run([CLI, "--scenario", one], env), 7)
-step_cpu = (steps_many[1] - steps_one[1]) / STEPS * 1e6
-step_elapsed = (steps_many[0] - steps_one[0]) / STEPS * 1e6
-row("a scenario step (%d `orderQuerySyncA`, serial number from the form) / one bare "
+# A scenario step beside one bare call: 2,001 steps less one step, in turns,
+# through the host (the default) and inside the runner.
+def step_cost(options):
+    many_run, one_run, _ = pairs(lambda: run([CLI] + options + ["--scenario", many], env),
+                                 lambda: run([CLI] + options + ["--scenario", one], env), 7)
+    return ((many_run[1] - one_run[1]) / STEPS * 1e6, (many_run[0] - one_run[0]) / STEPS * 1e6)
+
+
+hosted_step = step_cost([])
+inproc_step = step_cost(["--isolation", "none"])
+row("a scenario step (%d `orderQuerySyncA`, serial number from the form), hosted / one bare "
     "in-process call" % STEPS,
-    "%.1f / %.1f µs (step CPU / call; elapsed step %.1f µs)" % (step_cpu, bare["bare"],
-                                                                 step_elapsed),
-    3.0, step_cpu / bare["bare"])
+    "%.1f / %.1f µs CPU (elapsed step %.1f µs; a bare call and a bare socket pair round trip "
+    "alone take %.1f µs, %.1f×)" % (hosted_step[0], bare["bare"], hosted_step[1],
+                                    bare["bare"] + bare["socketpair"],
+                                    (bare["bare"] + bare["socketpair"]) / bare["bare"]),
+    3.0, hosted_step[0] / bare["bare"])
+row("the same step with `--isolation none` / one bare in-process call",
+    "%.1f / %.1f µs CPU (elapsed step %.1f µs)" % (inproc_step[0], bare["bare"], inproc_step[1]),
+    3.0, inproc_step[0] / bare["bare"])
 loads.append(load())
 
 # The host round trip of a 1 KiB request and answer: a hosted call less the
@@ -221,18 +231,23 @@ for direction, label in (("to936", "to code page 936"), ("from936", "from code p
             at_most=False)
 
 
-def first_build(label, generator, launcher, clone_from, cache):
-    """Elapsed seconds of a fresh clone's first `./run --cli getVersion`."""
+def first_build(clone_from, cache, makefiles):
+    """Elapsed seconds of a fresh clone's first `./run --cli getVersion`, in a
+    folder of its own, with ccache's files in cache. With makefiles the clone
+    builds as the project once did: Unix Makefiles and no compiler cache."""
     folder = tempfile.mkdtemp(prefix="tavo-goals-clone-")
     subprocess.run(["git", "clone", "--quiet", clone_from, folder], check=True)
+    if makefiles:
+        presets_path = os.path.join(folder, "CMakePresets.json")
+        presets = json.load(open(presets_path))
+        for preset in presets["configurePresets"]:
+            if preset.get("name") == "default":
+                preset["generator"] = "Unix Makefiles"
+                preset.setdefault("cacheVariables", {})["TAVO_USE_CCACHE"] = "OFF"
+        json.dump(presets, open(presets_path, "w"), indent=2)
     build_env = dict(os.environ, TAVORELIX_SIM_DB=":memory:", CCACHE_DIR=cache)
-    if generator:
-        build_env["CMAKE_GENERATOR"] = generator
-    args = []
-    if launcher is not None:
-        build_env["TAVO_COMPILER_LAUNCHER"] = launcher
     start = time.perf_counter()
-    subprocess.run(["./run", "--cli", "getVersion"] + args, cwd=folder, env=build_env,
+    subprocess.run(["./run", "--cli", "getVersion"], cwd=folder, env=build_env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     elapsed = time.perf_counter() - start
     shutil.rmtree(folder, ignore_errors=True)
@@ -241,16 +256,14 @@ def first_build(label, generator, launcher, clone_from, cache):
 
 if BUILDS:
     cache = tempfile.mkdtemp(prefix="tavo-goals-ccache-")
-    plain = first_build("Unix Makefiles, no cache", "Unix Makefiles", "", ROOT, cache)
-    shutil.rmtree(cache, ignore_errors=True)
-    cache = tempfile.mkdtemp(prefix="tavo-goals-ccache-")
-    cold = first_build("Ninja and ccache, cold", None, None, ROOT, cache)
-    warm = first_build("Ninja and ccache, second clone", None, None, ROOT, cache)
+    plain = first_build(ROOT, cache, makefiles=True)
+    cold = first_build(ROOT, cache, makefiles=False)
+    warm = first_build(ROOT, cache, makefiles=False)
     shutil.rmtree(cache, ignore_errors=True)
     row("a fresh clone's first `./run --cli getVersion` / the same with Unix Makefiles and no "
         "cache", "%.0f / %.0f s elapsed" % (cold, plain), 0.6, cold / plain)
-    row("a second clone's first run (ccache warm) / the same with Unix Makefiles and no cache",
-        "%.0f / %.0f s elapsed" % (warm, plain), 0.2, warm / plain)
+    row("a second clone's first run (ccache filled by the first) / the same with Unix "
+        "Makefiles and no cache", "%.0f / %.0f s elapsed" % (warm, plain), 0.2, warm / plain)
 loads.append(load())
 
 print("## The goals (one run; CPU time in the ratio, taken in turns, medians)\n")
