@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,16 +102,33 @@ class EchoChild {
     std::vector<char> m_answer;
 };
 
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+struct Round {
+    double elapsed;  // microseconds per call
+    double cpu;      // of this thread, microseconds per call
+};
+
 template <typename Call>
-double RoundMicros(Call&& call) {
+Round RoundMicros(Call&& call) {
     const auto start = Clock::now();
+    const double cpu = ThreadCpuMicros();
     for (int i = 0; i < kCallsPerRound; ++i) call();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCallsPerRound;
+    return {
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCallsPerRound,
+        (ThreadCpuMicros() - cpu) / kCallsPerRound};
 }
 
 // Bare, hosted and socket pair in turns. Counters in microseconds per call:
-// "bare", "hosted", "host_adds" (hosted less bare: what the host costs a
-// call) and "socketpair" (the bare round trip of the same bytes).
+// "bare" (CPU time: a bare call never waits, and a busy machine that takes
+// the processor away from it would lengthen only its elapsed time),
+// "bare_elapsed", "hosted", "host_adds" (hosted less bare, elapsed: what
+// the host adds to a call) and "socketpair" (the bare round trip of the
+// same bytes, elapsed).
 void Calls(benchmark::State& state, std::size_t answerBytes) {
     const fs::path library = g_programs / "libtavoRelix.so";
     const std::unique_ptr<tavo::paylib::LibraryLoader> loader = tavo::paylib::MakeSystemLoader();
@@ -138,19 +156,22 @@ void Calls(benchmark::State& state, std::size_t answerBytes) {
     callHosted();
     callSocketPair();
     std::vector<double> bareRounds;
+    std::vector<double> bareElapsedRounds;
     std::vector<double> hostedRounds;
     std::vector<double> addedRounds;
     std::vector<double> pairRounds;
     for (auto _ : state) {
-        const double b = RoundMicros(callBare);
-        const double h = RoundMicros(callHosted);
-        const double p = RoundMicros(callSocketPair);
-        bareRounds.push_back(b);
+        const Round b = RoundMicros(callBare);
+        const double h = RoundMicros(callHosted).elapsed;
+        const double p = RoundMicros(callSocketPair).elapsed;
+        bareRounds.push_back(b.cpu);
+        bareElapsedRounds.push_back(b.elapsed);
         hostedRounds.push_back(h);
-        addedRounds.push_back(h - b);
+        addedRounds.push_back(h - b.elapsed);
         pairRounds.push_back(p);
     }
     state.counters["bare"] = Median(bareRounds);
+    state.counters["bare_elapsed"] = Median(bareElapsedRounds);
     state.counters["hosted"] = Median(hostedRounds);
     state.counters["host_adds"] = Median(addedRounds);
     state.counters["socketpair"] = Median(pairRounds);

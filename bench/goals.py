@@ -146,9 +146,9 @@ inproc_step = step_cost(["--isolation", "none"])
 row("a scenario step (%d `orderQuerySyncA`, serial number from the form), hosted / one bare "
     "in-process call" % STEPS,
     "%.1f / %.1f µs CPU (elapsed step %.1f µs; a bare call and a bare socket pair round trip "
-    "alone take %.1f µs, %.1f×)" % (hosted_step[0], bare["bare"], hosted_step[1],
-                                    bare["bare"] + bare["socketpair"],
-                                    (bare["bare"] + bare["socketpair"]) / bare["bare"]),
+    "alone take %.1f µs elapsed, %.1f× the call's)" % (
+        hosted_step[0], bare["bare"], hosted_step[1], bare["bare_elapsed"] + bare["socketpair"],
+        (bare["bare_elapsed"] + bare["socketpair"]) / bare["bare_elapsed"]),
     3.0, hosted_step[0] / bare["bare"])
 row("the same step with `--isolation none` / one bare in-process call",
     "%.1f / %.1f µs CPU (elapsed step %.1f µs)" % (inproc_step[0], bare["bare"], inproc_step[1]),
@@ -164,8 +164,8 @@ open(os.path.join(answers, "orderQuerySyncA.answer"), "wb").write(
 kib = call_bench(1024, {"TAVORELIX_SIM_ANSWERS": answers})
 row("the host round trip, 1 KiB each way (hosted call less in-process call) / the same bytes "
     "over a bare socket pair",
-    "%.1f / %.1f µs (hosted call %.1f µs, in-process %.1f µs)" % (
-        kib["host_adds"], kib["socketpair"], kib["hosted"], kib["bare"]),
+    "%.1f / %.1f µs elapsed (hosted call %.1f µs, in-process %.1f µs)" % (
+        kib["host_adds"], kib["socketpair"], kib["hosted"], kib["bare_elapsed"]),
     2.0, kib["host_adds"] / kib["socketpair"])
 loads.append(load())
 

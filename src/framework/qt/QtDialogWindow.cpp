@@ -320,9 +320,12 @@ LRESULT QtDialogWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
             const HICON previous = slot;
             // The message carries the icon in its LPARAM, as the Windows API has it.
             // NOLINTNEXTLINE(performance-no-int-to-ptr)
+            const HICON shownBefore = m_bigIcon != nullptr ? m_bigIcon : m_smallIcon;
             slot = reinterpret_cast<HICON>(lParam);
-            // One Qt icon holds every size: the big icon's pictures serve both.
-            setWindowIcon(ToQIcon(m_bigIcon != nullptr ? m_bigIcon : m_smallIcon));
+            // One Qt icon holds every size: the big icon's pictures serve both,
+            // so the small icon given after the big one changes nothing shown.
+            const HICON shown = m_bigIcon != nullptr ? m_bigIcon : m_smallIcon;
+            if (shown != shownBefore) setWindowIcon(ToQIcon(shown));
             return reinterpret_cast<LRESULT>(previous);
         }
         case WM_ICONERASEBKGND:
