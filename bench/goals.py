@@ -10,7 +10,7 @@ the median of the pairs. Processes are measured in CPU time (user and
 system, the runner's and the host's together) as well as elapsed time; the
 verdict reads the CPU time, which other people's work disturbs least.
 
-Usage: goals.py BUILD_DIR WORKDIR CONVERSIONS.json [--builds]
+Usage: goals.py BUILD_DIR WORKDIR [--builds]
 Prints the table (Markdown) on standard output and writes goals.json in
 WORKDIR. With --builds it also times a fresh clone's first `./run --cli
 getVersion` three ways (slow: three whole builds)."""
@@ -26,8 +26,8 @@ import sys
 import tempfile
 import time
 
-BUILD, WORK, CONVERSIONS = sys.argv[1:4]
-BUILDS = "--builds" in sys.argv[4:]
+BUILD, WORK = sys.argv[1:3]
+BUILDS = "--builds" in sys.argv[3:]
 BIN = os.path.join(BUILD, "bin")
 CLI = os.path.join(BIN, "tavoRelixCli")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -211,12 +211,20 @@ else:
                  "≤ 1.3×", "", ""))
 loads.append(load())
 
-# The conversions per call of a 200-byte member beside the fastest peer.
+# The conversions per call of a 200-byte member beside the fastest peer: the
+# converters in random turns, repeated, each figure the median of the
+# repetitions (its CPU time), a peer's the best of a fresh and a reused buffer.
+member_out = os.path.join(WORK, "member-calls.json")
+subprocess.run([os.path.join(BIN, "conversion_bench"), "--benchmark_filter=^conversion/member/",
+                "--benchmark_min_time=0.05", "--benchmark_repetitions=9",
+                "--benchmark_enable_random_interleaving=true",
+                "--benchmark_out=" + member_out, "--benchmark_out_format=json"],
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 times = {}
-for result in json.load(open(CONVERSIONS))["benchmarks"]:
-    if result.get("error_occurred") or result.get("run_type") == "aggregate":
+for result in json.load(open(member_out))["benchmarks"]:
+    if result.get("error_occurred") or result.get("aggregate_name") != "median":
         continue
-    parts = result["name"].split("/")
+    parts = result["run_name"].split("/")
     if parts[:3] == ["conversion", "member", "200B"]:
         ns = result["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[result["time_unit"]]
         key = (parts[3], parts[4])
@@ -227,8 +235,9 @@ for direction, label in (("to936", "to code page 936"), ("from936", "from code p
     if ours and peers:
         fastest = min(peers, key=peers.get)
         row("a 200-byte member %s, per call: the fastest peer (%s) / ours" % (label, fastest),
-            "%.0f / %.0f ns CPU" % (peers[fastest], ours), 2.0, peers[fastest] / ours,
-            at_most=False)
+            "%.0f / %.0f ns CPU (medians of 9, in random turns)" % (peers[fastest], ours), 2.0,
+            peers[fastest] / ours, at_most=False)
+loads.append(load())
 
 
 def first_build(clone_from, cache, makefiles):
