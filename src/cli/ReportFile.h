@@ -34,6 +34,10 @@ class ReportFile {
     void finish(const std::string& contents, std::ostream& err) {
         if (!m_written || contents != m_last) write(contents, err);
     }
+    // Whether the run was given a file for this report: a report nobody
+    // asked for is not made, as a run of thousands of steps would make it
+    // after each scenario.
+    [[nodiscard]] bool wanted() const { return m_path.has_value(); }
     // Whether a write failed.
     [[nodiscard]] bool lost() const { return static_cast<bool>(m_failure); }
 

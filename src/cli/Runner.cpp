@@ -69,13 +69,13 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
         const bool carryOn = runner.run(scenario, row);
-        junit.progress(report::WriteJUnitXml(runner.suites()), err);
+        if (junit.wanted()) junit.progress(report::WriteJUnitXml(runner.suites()), err);
         return carryOn;
     };
     for (const SuiteRun& run : plan.runs) {
         if (!runOnce(*run.scenario, run.row)) break;
     }
-    junit.finish(report::WriteJUnitXml(runner.suites()), err);
+    if (junit.wanted()) junit.finish(report::WriteJUnitXml(runner.suites()), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }

@@ -60,7 +60,8 @@ std::variant<ValuePath, std::string> ParseValuePath(const std::string& text) {
     return path;
 }
 
-Answer::Answer(const std::string& utf8) : m_text(utf8) {
+void Answer::readJson() const {
+    m_read = true;
     // Read as answers have always been read, but comments are not kept.
     constexpr support::JsonRules kAnswerJson{support::JsonComments::Skipped,
                                              support::JsonTrailingCommas::Allowed,
@@ -68,7 +69,7 @@ Answer::Answer(const std::string& utf8) : m_text(utf8) {
                                              support::JsonDuplicateKeys::LastOneKept,
                                              support::JsonAfterValue::NothingButBlanks,
                                              support::JsonByteOrderMark::Skipped};
-    support::JsonReading reading = support::ReadJson(utf8, kAnswerJson);
+    support::JsonReading reading = support::ReadJson(m_text, kAnswerJson);
     if (reading.value) {
         m_root = *std::move(reading.value);
     } else if (reading.error.failure == support::JsonFailure::GaveUp) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,16 +35,33 @@ std::variant<ValuePath, std::string> ParseValuePath(const std::string& text);
 // The answer in the output box after a press, read once for every path.
 class Answer {
   public:
-    explicit Answer(const std::string& utf8);
-    [[nodiscard]] bool isJson() const { return !m_error; }
-    [[nodiscard]] const std::string& error() const { return *m_error; }
-    [[nodiscard]] const Json::Value& root() const { return m_root; }
+    explicit Answer(std::string utf8) : m_text(std::move(utf8)) {}
+    [[nodiscard]] bool isJson() const {
+        read();
+        return !m_error;
+    }
+    [[nodiscard]] const std::string& error() const {
+        read();
+        return *m_error;
+    }
+    [[nodiscard]] const Json::Value& root() const {
+        read();
+        return m_root;
+    }
     [[nodiscard]] const std::string& text() const { return m_text; }
 
   private:
+    // The text is read as JSON when a check or a capture first asks for
+    // it: a step that checks nothing costs no parse of its answer.
+    void read() const {
+        if (!m_read) readJson();
+    }
+    void readJson() const;
+
     std::string m_text;
-    Json::Value m_root;
-    std::optional<std::string> m_error;
+    mutable bool m_read = false;
+    mutable Json::Value m_root;
+    mutable std::optional<std::string> m_error;
 };
 
 // What a path finds: a string's text, or a number's, boolean's or null's

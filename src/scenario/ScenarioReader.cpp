@@ -538,6 +538,7 @@ Scenario ScenarioReader::read() {
     const Json::Value& steps = root["steps"];
     if (!steps.isArray()) fail(steps, "\"steps\" must be an array of steps");
     if (steps.empty()) fail(steps, "\"steps\" is empty: the scenario has no step to run");
+    scenario.steps.reserve(steps.size());  // a step is no small thing to move
     for (Json::ArrayIndex i = 0; i < steps.size(); ++i)
         scenario.steps.push_back(step(steps[i], i + 1));
     scenario.templates = std::move(m_templates);

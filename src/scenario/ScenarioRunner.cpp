@@ -284,6 +284,9 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
     return verdict;
 }
 
+// The step's lines, written at once: standard error writes each piece
+// given to it by itself, and a run of thousands of steps would pay a
+// system call for every piece.
 void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step& step,
                const StepVerdict& verdict) {
     const std::string command =
@@ -291,13 +294,14 @@ void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step
     const char* outcome = verdict.error              ? "error: "
                           : verdict.failures.empty() ? "passed: "
                                                      : "failed: ";
-    err << outcome << masker.maskUtf8(step.name) << " (" << command << ", "
-        << Milliseconds(verdict.inLibrary) << " in the library)\n";
-    if (verdict.error) err << "  " << masker.maskUtf8(verdict.error->message) << "\n";
+    std::string lines = outcome + masker.maskUtf8(step.name) + " (" + command + ", " +
+                        Milliseconds(verdict.inLibrary) + " in the library)\n";
+    if (verdict.error) lines += "  " + masker.maskUtf8(verdict.error->message) + "\n";
     for (const std::string& failure : verdict.failures) {
-        err << "  " << masker.maskUtf8(failure) << "\n";
+        lines += "  " + masker.maskUtf8(failure) + "\n";
     }
-    for (const std::string& warning : verdict.warnings) err << "  warning: " << warning << "\n";
+    for (const std::string& warning : verdict.warnings) lines += "  warning: " + warning + "\n";
+    err << lines;
 }
 
 // The answer as UTF-8 with the secrets masked. Where no secret occurs in it,
@@ -493,6 +497,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     m_err << "scenario: " << runName << "\n";
 
     report::TestSuite suite{runName, {}};
+    suite.cases.reserve(scenario.steps.size());
     bool carryOn = true;
     for (std::size_t number = 1; number <= scenario.steps.size(); ++number) {
         const Step& written = scenario.steps[number - 1];

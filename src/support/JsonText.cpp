@@ -8,6 +8,9 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavo::support {
@@ -148,14 +151,25 @@ std::optional<DuplicateName> FirstDuplicateName(std::string_view text) {
             const bool isName = !open.empty() && open.back().object &&
                                 next != std::string_view::npos && text[next] == ':';
             if (!isName) continue;
-            // The name as the reader reads it: "\u0061" is "a".
-            const JsonReading read =
-                ReadJson(text.substr(start, at + 1 - start),
-                         {JsonComments::Refused, JsonTrailingCommas::Refused, JsonRoot::AnyValue,
-                          JsonDuplicateKeys::LastOneKept, JsonAfterValue::NothingButBlanks,
-                          JsonByteOrderMark::Refused});
-            if (!read.value || !read.value->isString()) continue;
-            const auto [earlier, added] = open.back().names.emplace(read.value->asString(), start);
+            std::string name;
+            const std::string_view raw = text.substr(start + 1, at - start - 1);
+            if (at < text.size() && std::all_of(raw.begin(), raw.end(), [](char byte) {
+                    return byte >= 0x20 && byte < 0x7F && byte != '\\';
+                })) {
+                // Printable ASCII without an escape reads as itself: a file
+                // of thousands of steps is not read a second time name by name.
+                name = raw;
+            } else {
+                // The name as the reader reads it: "\u0061" is "a".
+                const JsonReading read =
+                    ReadJson(text.substr(start, at + 1 - start),
+                             {JsonComments::Refused, JsonTrailingCommas::Refused,
+                              JsonRoot::AnyValue, JsonDuplicateKeys::LastOneKept,
+                              JsonAfterValue::NothingButBlanks, JsonByteOrderMark::Refused});
+                if (!read.value || !read.value->isString()) continue;
+                name = read.value->asString();
+            }
+            const auto [earlier, added] = open.back().names.emplace(std::move(name), start);
             if (!added) return DuplicateName{earlier->first, earlier->second, start};
         }
     }

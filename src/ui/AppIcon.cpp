@@ -1,5 +1,6 @@
 // Drawing the application icon: a few filled shapes, each sampled 4 x 4
-// times per pixel for smooth edges.
+// times per pixel for smooth edges. The window draws it as it starts, so
+// the samples are spared wherever no edge passes.
 #include "AppIcon.h"
 
 #include <algorithm>
@@ -49,18 +50,33 @@ constexpr Colour kChip{0.96, 0.62, 0.04};   // gold
 constexpr Colour kBadge{0.09, 0.64, 0.29};  // green
 constexpr Colour kWhite{1, 1, 1};
 
+// Whether std::hypot(dx, dy) <= limit, decided as hypot decides it. The
+// squares are rounded within a few parts in 10^16, so wherever they lie
+// clearly on one side of the limit's square they decide alone; hypot, which
+// is slow, is asked only at a shape's edge. The window draws the icon as it
+// starts, a million samples at 256 pixels.
+bool Within(double dx, double dy, double limit) {
+    constexpr double kMargin = 1e-9;
+    const double squared = dx * dx + dy * dy;
+    const double edge = limit * limit;
+    if (squared < edge * (1 - kMargin)) return true;
+    if (squared > edge * (1 + kMargin)) return false;
+    return std::hypot(dx, dy) <= limit;
+}
+
 bool InRoundedBox(const Box& box, double x, double y) {
     if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
     const double cornerX = std::clamp(x, box.left + box.radius, box.right - box.radius);
     const double cornerY = std::clamp(y, box.top + box.radius, box.bottom - box.radius);
-    return std::hypot(x - cornerX, y - cornerY) <= box.radius;
+    return Within(x - cornerX, y - cornerY, box.radius);
 }
 
-double DistanceToSegment(double x, double y, double x0, double y0, double x1, double y1) {
+// Whether the point lies within limit of the segment.
+bool NearSegment(double x, double y, double x0, double y0, double x1, double y1, double limit) {
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy));
+    return Within(x - (x0 + t * dx), y - (y0 + t * dy), limit);
 }
 
 // The colour of the topmost shape at a point, or nothing outside the tile.
@@ -77,36 +93,97 @@ std::optional<Colour> ColourAt(const Layout& layout, double x, double y) {
     }
     if (layout.badge) {
         const Badge& badge = *layout.badge;
-        const double distance = std::hypot(x - badge.centreX, y - badge.centreY);
-        if (distance <= badge.radius + badge.ring) colour = kWhite;
-        if (distance <= badge.radius) {
+        const double dx = x - badge.centreX;
+        const double dy = y - badge.centreY;
+        if (Within(dx, dy, badge.radius + badge.ring)) colour = kWhite;
+        if (Within(dx, dy, badge.radius)) {
             colour = kBadge;
             const double r = badge.radius;
             const double cx = badge.centreX;
             const double cy = badge.centreY;
-            const double tick = std::min(
-                DistanceToSegment(x, y, cx - 0.45 * r, cy + 0.02 * r, cx - 0.12 * r, cy + 0.35 * r),
-                DistanceToSegment(x, y, cx - 0.12 * r, cy + 0.35 * r, cx + 0.48 * r,
-                                  cy - 0.32 * r));
-            if (tick <= 0.11 * r) colour = kWhite;
+            const double width = 0.11 * r;
+            if (NearSegment(x, y, cx - 0.45 * r, cy + 0.02 * r, cx - 0.12 * r, cy + 0.35 * r,
+                            width) ||
+                NearSegment(x, y, cx - 0.12 * r, cy + 0.35 * r, cx + 0.48 * r, cy - 0.32 * r,
+                            width)) {
+                colour = kWhite;
+            }
         }
     }
     return colour;
 }
 
+// Whether every point of the rectangle [x0, x1] x [y0, y1] lies on one side
+// of the box's edge: all inside its straight-sided cross, where no corner
+// rounds it, or all outside its bounds.
+bool OneSideOfBox(const Box& box, double x0, double y0, double x1, double y1) {
+    const bool outside = x1 < box.left || x0 >= box.right || y1 < box.top || y0 >= box.bottom;
+    const bool inRows = x0 >= box.left + box.radius && x1 <= box.right - box.radius &&
+                        y0 >= box.top && y1 < box.bottom;
+    const bool inColumns = y0 >= box.top + box.radius && y1 <= box.bottom - box.radius &&
+                           x0 >= box.left && x1 < box.right;
+    return outside || inRows || inColumns;
+}
+
+// Whether every shape's edge misses the samples of a pixel, whose corners
+// are given: then the samples of one row all have one colour (the tile's
+// shade changes with the row only), and one look-up stands for the row's
+// four. The badge's ring and tick are never taken so, only passed by.
+bool NoEdgeAmong(const Layout& layout, double x0, double y0, double x1, double y1) {
+    const double size = layout.size;
+    if (!OneSideOfBox({0, 0, size, size, layout.tileRadius}, x0, y0, x1, y1) ||
+        !OneSideOfBox(layout.card, x0, y0, x1, y1) ||
+        (layout.chip && !OneSideOfBox(*layout.chip, x0, y0, x1, y1))) {
+        return false;
+    }
+    if (!layout.badge) return true;
+    const Badge& badge = *layout.badge;
+    const double nearX = std::clamp(badge.centreX, x0, x1) - badge.centreX;
+    const double nearY = std::clamp(badge.centreY, y0, y1) - badge.centreY;
+    const double outer = badge.radius + badge.ring;
+    return nearX * nearX + nearY * nearY > outer * outer * (1 + 1e-6);
+}
+
 framework::IconImage Draw(const Layout& layout) {
     constexpr int kSamples = 4;
+    constexpr double kFirst = 0.5 / kSamples;
+    constexpr double kLast = (kSamples - 0.5) / kSamples;
     framework::IconImage image{
         layout.size,
         std::vector<std::uint32_t>(static_cast<std::size_t>(layout.size) * layout.size)};
     for (int row = 0; row < layout.size; ++row) {
+        // A pixel that no edge crosses takes its colours from the shapes it
+        // lies in and from its row alone: the last such pixel of the row
+        // inside the same shapes has its value already.
+        int lastShapes = -1;
+        std::uint32_t lastValue = 0;
         for (int column = 0; column < layout.size; ++column) {
+            std::uint32_t& pixel =
+                image.pixels[static_cast<std::size_t>(row) * layout.size + column];
             double red = 0, green = 0, blue = 0;
             int covered = 0;
+            const bool uniformRows =
+                NoEdgeAmong(layout, column + kFirst, row + kFirst, column + kLast, row + kLast);
+            int shapes = -1;
+            if (uniformRows) {
+                const double x = column + kFirst;
+                const double y = row + kFirst;
+                const double size = layout.size;
+                shapes = (InRoundedBox({0, 0, size, size, layout.tileRadius}, x, y) ? 1 : 0) |
+                         (InRoundedBox(layout.card, x, y) ? 2 : 0) |
+                         (layout.chip && InRoundedBox(*layout.chip, x, y) ? 4 : 0);
+                if (shapes == lastShapes) {
+                    pixel = lastValue;
+                    continue;
+                }
+            }
             for (int sy = 0; sy < kSamples; ++sy) {
+                std::optional<Colour> colour;
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const auto colour = ColourAt(layout, column + (sx + 0.5) / kSamples,
-                                                 row + (sy + 0.5) / kSamples);
+                    if (sx == 0 || !uniformRows) {
+                        colour = ColourAt(layout, column + (sx + 0.5) / kSamples,
+                                          row + (sy + 0.5) / kSamples);
+                    }
                     if (!colour) continue;
                     red += colour->red;
                     green += colour->green;
@@ -114,13 +191,18 @@ framework::IconImage Draw(const Layout& layout) {
                     ++covered;
                 }
             }
-            if (covered == 0) continue;
-            const auto channel = [covered](double sum) {
-                return static_cast<std::uint32_t>(std::lround(sum / covered * 255.0));
-            };
-            const auto alpha = static_cast<std::uint32_t>(covered * 255 / (kSamples * kSamples));
-            image.pixels[static_cast<std::size_t>(row) * layout.size + column] =
-                alpha << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+            if (covered > 0) {
+                const auto channel = [covered](double sum) {
+                    return static_cast<std::uint32_t>(std::lround(sum / covered * 255.0));
+                };
+                const auto alpha =
+                    static_cast<std::uint32_t>(covered * 255 / (kSamples * kSamples));
+                pixel = alpha << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+            }
+            if (uniformRows) {
+                lastShapes = shapes;
+                lastValue = pixel;
+            }
         }
     }
     return image;

@@ -264,6 +264,38 @@ TEST(HostedLibrary, TheHostEndsWithTheConsole) {
     EXPECT_TRUE(gone);
 }
 
+// The console names its pid to the host it starts; a host whose parent is
+// another process (its console ended before the host asked for the
+// parent-death signal) ends at once rather than wait for messages that
+// nobody will send. Its input stays open here, so only that check ends it.
+TEST(HostedLibrary, AHostWhoseConsoleEndedBeforeItStartedEndsAtOnce) {
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const std::string program = kHost.string();
+    const std::string notItsParent = std::to_string(getpid() + 1);
+    const pid_t host = fork();
+    if (host == 0) {
+        dup2(input[0], STDIN_FILENO);
+        execl(program.c_str(), program.c_str(), notItsParent.c_str(), nullptr);
+        _exit(126);
+    }
+    close(input[0]);
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 1000 && !ended; ++tries) {
+        ended = waitpid(host, &status, WNOHANG) == host;
+        if (!ended) std::this_thread::sleep_for(10ms);
+    }
+    if (!ended) {
+        kill(host, SIGKILL);
+        waitpid(host, nullptr, 0);
+    }
+    close(input[1]);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 127);
+}
+
 bool ProcessHasEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string field, name, state;

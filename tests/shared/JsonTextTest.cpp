@@ -156,6 +156,9 @@ TEST(JsonText, FindsANameGivenTwiceInOneObjectAndNoOther) {
         {"a value that looks like a name", R"({"a": "b", "c": "a"})", {}},
         {"quotes and colons in strings", R"({"a\":": 1, "b": "\":", "a\":": 2})", "a\":"},
         {"an escaped name", R"({"press": 1, "\u0070ress": 2})", "press"},
+        {"a name beyond ASCII, then escaped", "{\"\xE6\x94\xAF\": 1, \"\\u652f\": 2}",
+         "\xE6\x94\xAF"},
+        {"a name with a control character", "{\"a\tb\": 1, \"a\\tb\": 2}", "a\tb"},
         {"comments with quotes", "{\"a\": 1, // \"a\": 2\n /* \"a\": 3 */ \"b\": 2}", {}},
     };
     for (const Case& c : cases) {

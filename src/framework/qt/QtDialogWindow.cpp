@@ -318,11 +318,14 @@ LRESULT QtDialogWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
         case WM_SETICON: {
             HICON& slot = wParam == ICON_BIG ? m_bigIcon : m_smallIcon;
             const HICON previous = slot;
+            const HICON shownBefore = m_bigIcon != nullptr ? m_bigIcon : m_smallIcon;
             // The message carries the icon in its LPARAM, as the Windows API has it.
             // NOLINTNEXTLINE(performance-no-int-to-ptr)
             slot = reinterpret_cast<HICON>(lParam);
-            // One Qt icon holds every size: the big icon's pictures serve both.
-            setWindowIcon(ToQIcon(m_bigIcon != nullptr ? m_bigIcon : m_smallIcon));
+            // One Qt icon holds every size: the big icon's pictures serve both,
+            // so the small icon given after the big one changes nothing shown.
+            const HICON shown = m_bigIcon != nullptr ? m_bigIcon : m_smallIcon;
+            if (shown != shownBefore) setWindowIcon(ToQIcon(shown));
             return reinterpret_cast<LRESULT>(previous);
         }
         case WM_ICONERASEBKGND:

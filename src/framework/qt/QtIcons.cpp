@@ -12,11 +12,11 @@ QIcon ToQIcon(HICON icon) {
     if (icon == nullptr) return {};
     QIcon result;
     for (const IconImage& image : icon->images) {
-        QImage picture(image.size, image.size, QImage::Format_ARGB32);
-        for (int row = 0; row < image.size; ++row) {
-            std::copy_n(image.pixels.data() + static_cast<std::size_t>(row) * image.size,
-                        image.size, reinterpret_cast<std::uint32_t*>(picture.scanLine(row)));
-        }
+        // The pictures are read where they lie, 0xAARRGGBB a pixel as
+        // Format_ARGB32 holds it: the pixmap is their only copy.
+        const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.size,
+                             image.size, static_cast<qsizetype>(image.size) * 4,
+                             QImage::Format_ARGB32);
         result.addPixmap(QPixmap::fromImage(picture));
     }
     return result;

@@ -2,10 +2,13 @@
 // output. The library gets standard error for its output and nothing for its
 // input, so that nothing it prints or reads can disturb a message.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "CrashNotes.h"
 #include "HostServer.h"
@@ -47,9 +50,20 @@ class DescriptorChannel final : public tavo::host::HostChannel {
     int m_output;
 };
 
+// The console names its pid: the host is killed when the console's thread
+// that started it ends, so that it never outlives the console. A console
+// that ended before the signal was asked for has left the host to another
+// parent, which the pid tells; the host then ends at once.
+bool FollowsTheConsole(int argc, char** argv) {
+    if (argc < 2) return true;  // started by hand
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return std::to_string(getppid()) == argv[1];
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (!FollowsTheConsole(argc, argv)) return 127;
     const int input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
     const int output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (input < 0 || output < 0) return tavo::host::kHostCannotWrite;

@@ -1,11 +1,11 @@
-// The library host on Linux: fork and exec with one socket pair as its
+// The library host on Linux: spawned with one socket pair as its
 // standard input and output, a parent-death signal so that it never
 // outlives the console, and a process group of its own, so that whatever the
 // library starts ends with the host.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -151,34 +151,36 @@ std::unique_ptr<HostProcess> StartHostProcess(const std::filesystem::path& progr
         reason = std::string("no socket pair for the host: ") + std::strerror(errno);
         return nullptr;
     }
-    // Everything the child needs is made before fork: between fork and exec
-    // only async-signal-safe calls may run in a threaded program.
+    // Spawned, not forked: a fork copies the console's page tables and then
+    // faults on every page either process writes, which costs more than
+    // starting the host on a virtual machine. The host asks for its
+    // parent-death signal itself and is told the console's pid, so that a
+    // console that ended before it asked is noticed (HostMain.cpp).
     const std::string path = program.string();
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        reason = std::string("the host could not be started: ") + std::strerror(errno);
+    std::string parent = std::to_string(getpid());
+    char* const argv[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Its socket as its standard input and output, and no other descriptor
+    // of the console's reaches the library; a group of its own.
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        reason = std::string("the host could not be started: ") + std::strerror(failed);
         close(sockets[0]);
         close(sockets[1]);
         return nullptr;
     }
-    if (pid == 0) {
-        // The signal comes when the thread that forked ends, which for the
-        // console is its main thread.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        setpgid(0, 0);
-        dup2(sockets[1], STDIN_FILENO);
-        dup2(sockets[1], STDOUT_FILENO);
-        // No descriptor of the console's but these reaches the library.
-        close_range(3, ~0U, 0);
-        execv(argv[0], argv);
-        _exit(127);
-    }
-    // Also here, so that the group exists before the first call whoever
-    // runs first; the child's own call makes it before exec.
-    setpgid(pid, pid);
+    // posix_spawn returns once the host runs its program, in its group.
     close(sockets[1]);
     return std::make_unique<PosixHostProcess>(pid, sockets[0]);
 }
