@@ -32,6 +32,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=TEXT
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
+    std::optional<std::filesystem::path> html;  // --html: the page of the runs or the check
     scenario::FailurePolicy failures = scenario::FailurePolicy::RunEveryStep;
     // --check-library: certify the library instead of pressing commands.
     bool checkLibrary = false;

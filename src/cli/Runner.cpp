@@ -9,12 +9,14 @@
 #include "ControlIds.h"
 #include "DataFile.h"
 #include "FieldReference.h"
+#include "HtmlScenarioReport.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "OutputFiles.h"
 #include "ReportFile.h"
+#include "RunFacts.h"
 #include "Scenario.h"
 #include "ScenarioPlan.h"
 #include "ScenarioRunner.h"
@@ -54,16 +56,27 @@ Plan MakePlan(const std::vector<std::string>& args) {
 // The scenarios in order, each with every data row; the JUnit report is
 // written anew after each, so that a run killed half-way leaves the
 // scenarios it finished rather than an empty file.
+// The reports that name the run: its identity, gathered once, and the files.
+struct RunReports {
+    report::RunIdentity* identity = nullptr;  // set when a report is written
+    ReportFile& junit;
+    ReportFile& html;
+    // The library as loaded, to ask its version once the runs are done; none
+    // when it could not be loaded.
+    paylib::PaymentLibrary* library = nullptr;
+};
+
 int RunScenarios(const Plan& plan, scenario::Console& console,
-                 const form::InitialFieldTexts& initialTexts, ReportFile& junit,
+                 const form::InitialFieldTexts& initialTexts, RunReports& reports,
                  std::ostream& err) {
+    ReportFile& junit = reports.junit;
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
         const bool carryOn = runner.run(scenario, row);
-        junit.progress(report::WriteJUnitXml(runner.suites()), err);
+        junit.progress(report::WriteJUnitXml(runner.suites(), reports.identity), err);
         return carryOn;
     };
     bool carryOn = true;
@@ -78,7 +91,21 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
         }
         if (!carryOn) break;
     }
-    junit.finish(report::WriteJUnitXml(runner.suites()), err);
+    if (reports.identity != nullptr) {
+        // Asked once the runs are done, so that a library that fails at it
+        // fails no step, and not at all where it failed already.
+        if (reports.library == nullptr) {
+            conformance::TellVersionsNotAsked(*reports.identity,
+                                              "not asked: the library was not loaded");
+        } else if (console.libraryFaulted()) {
+            conformance::TellVersionsNotAsked(*reports.identity,
+                                              "not asked: the library failed in this run");
+        } else {
+            conformance::AskVersions(*reports.identity, *reports.library, console.masker());
+        }
+        reports.html.finish(report::WriteScenarioHtml(*reports.identity, runner.evidence()), err);
+    }
+    junit.finish(report::WriteJUnitXml(runner.suites(), reports.identity), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
@@ -103,7 +130,8 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     const struct {
         const std::optional<std::filesystem::path>& path;
         const char* what;
-    } reports[] = {{options.junit, "JUnit report"}, {options.report, "report"}};
+    } reports[] = {
+        {options.junit, "JUnit report"}, {options.report, "report"}, {options.html, "HTML report"}};
     for (const auto& report : reports) {
         if (!report.path) continue;
         if (const std::error_code error = record::ProbeWholeFile(*report.path)) {
@@ -242,8 +270,19 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
         ReportFile junit("JUnit report", options.junit);
-        status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
-        if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
+        ReportFile html("HTML report", options.html);
+        std::optional<report::RunIdentity> identity;
+        if (options.junit || options.html) {
+            identity =
+                conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                         IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+            // A failed step's request is shown on the page.
+            if (options.html) console.keepRequests(true);
+        }
+        RunReports reports{identity ? &*identity : nullptr, junit, html,
+                           library.loadFailure().empty() ? &library.library() : nullptr};
+        status = RunScenarios(plan, console, atStart.initialTexts, reports, err);
+        if (junit.lost() || html.lost()) status = WinningStatus(status, kExitOutputLost);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.

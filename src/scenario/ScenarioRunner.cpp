@@ -9,6 +9,7 @@
 #include "ControlIds.h"
 #include "FieldReference.h"
 #include "FormWords.h"
+#include "JsonText.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
 #include "UsageError.h"
@@ -61,7 +62,40 @@ struct StepVerdict {
     // without a press reads the box as the previous step left it.
     std::u16string answerText;
     std::optional<Answer> answer;
+    // For the HTML report: the last press's request as masked UTF-8 text
+    // (when the console kept its bytes), and every expectation of a step
+    // that failed as it was checked, unmasked.
+    std::optional<std::string> request;
+    std::vector<report::ExpectationEvidence> expectations;
 };
+
+// The request as the press's masker shows it, as UTF-8.
+std::optional<std::string> RequestText(const record::PressRecord& press) {
+    if (!press.call.requestBytes) return std::nullopt;
+    if (paylib::InfoOf(press.command->entry).width == paylib::TextWidth::Narrow) {
+        return text::Utf16ToUtf8(
+            text::NarrowToWide(press.masker.maskRequest(*press.call.requestBytes)));
+    }
+    return text::Utf16ToUtf8(
+        press.masker.maskRequest(text::FromUtf16LeBytes(*press.call.requestBytes)));
+}
+
+// Each expectation with what its path found and whether it held.
+void AddEvidence(const std::vector<Expectation>& expectations, const Answer& answer,
+                 const form::TesterForm& form, const std::string& prefix,
+                 std::vector<report::ExpectationEvidence>& evidence) {
+    for (const Expectation& expectation : expectations) {
+        const Lookup found = LookUp(expectation.path, answer, form);
+        std::string expected = expectation.text;
+        for (const std::string& choice : expectation.choices)
+            expected += (expected.empty() ? "" : ", ") + choice;
+        const std::string actual = found.error   ? *found.error
+                                   : found.value ? found.value->shown()
+                                                 : std::string("nothing");
+        evidence.push_back({expectation.path.text, prefix + OperatorWord(expectation.kind),
+                            expected, actual, !Check(expectation, answer, form)});
+    }
+}
 
 void Press(Console& console, const operations::CommandInfo& command, const record::StepNames& names,
            StepVerdict& verdict) {
@@ -70,6 +104,7 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
     verdict.answerText = std::move(press.answerText);
     verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    verdict.request = RequestText(press);
     if (press.call.fault) {
         const std::string words = "the library failed: " + *press.call.fault;
         verdict.error = report::CaseFailure{words, words + "\n", "fault"};
@@ -209,8 +244,16 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
     }
     if (!verdict.error) {
-        CheckAll(Expanded(step.expect, variables, console.form()), *verdict.answer, console.form(),
-                 verdict.failures);
+        const std::vector<Expectation> expectations =
+            Expanded(step.expect, variables, console.form());
+        CheckAll(expectations, *verdict.answer, console.form(), verdict.failures);
+        if (!verdict.failures.empty()) {
+            if (expanded.retry) {
+                AddEvidence(expanded.retry->until, *verdict.answer, console.form(), "until ",
+                            verdict.expectations);
+            }
+            AddEvidence(expectations, *verdict.answer, console.form(), "", verdict.expectations);
+        }
     }
     // An answer that failed its step may be another order's (a replayed
     // serial number answers with the order it first made): later steps
@@ -275,10 +318,45 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
     return testCase;
 }
 
+// The step's evidence, masked; the request and the answer only for a step
+// that did not pass, where a reader looks for them.
+report::StepEvidence EvidenceOf(const Step& step, const StepVerdict& verdict,
+                                const report::TestCase& testCase,
+                                const record::SecretMasker& masker) {
+    report::StepEvidence evidence;
+    evidence.name = masker.maskUtf8(step.name);
+    evidence.command =
+        step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+    evidence.outcome = testCase.outcome;
+    evidence.inLibrary = verdict.inLibrary;
+    if (verdict.error) evidence.problems.push_back(masker.maskUtf8(verdict.error->message));
+    for (const std::string& failure : verdict.failures)
+        evidence.problems.push_back(masker.maskUtf8(failure));
+    for (const report::ExpectationEvidence& expectation : verdict.expectations) {
+        evidence.expectations.push_back({masker.maskUtf8(expectation.path), expectation.condition,
+                                         masker.maskUtf8(expectation.expected),
+                                         masker.maskUtf8(expectation.actual), expectation.held});
+    }
+    evidence.warnings = verdict.warnings;
+    if (testCase.outcome == report::CaseOutcome::Passed) return evidence;
+    evidence.request = verdict.request;
+    if (step.press != nullptr && verdict.answer) {
+        std::string answer = MaskedAnswer(masker, verdict);
+        // Pretty-printed where it reads as JSON (the masked text: a mask
+        // keeps a document a document).
+        if (const support::JsonReading reading = support::ReadJson(answer, support::kTolerantJson);
+            reading.value && (reading.value->isObject() || reading.value->isArray())) {
+            answer = support::IndentedJson(*reading.value);
+        }
+        evidence.answer = std::move(answer);
+    }
+    return evidence;
+}
+
 }  // namespace
 
 report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& runName,
-                                         Variables& variables) {
+                                         Variables& variables, report::RunEvidence& evidence) {
     const auto started = std::chrono::steady_clock::now();
     const StepVerdict verdict = JudgeStep(m_console, step, runName, variables);
     const double seconds =
@@ -288,7 +366,9 @@ report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& ru
     PrintStep(m_err, masker, step, verdict);
     // The totals count a step in error among the failed: it did not pass.
     (verdict.failures.empty() && !verdict.error ? m_passed : m_failed) += 1;
-    return TestCaseOf(step, runName, verdict, masker, seconds);
+    report::TestCase testCase = TestCaseOf(step, runName, verdict, masker, seconds);
+    evidence.steps.push_back(EvidenceOf(step, verdict, testCase, masker));
+    return testCase;
 }
 
 bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
@@ -327,6 +407,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     m_err << "scenario: " << runName << "\n";
 
     report::TestSuite suite{runName, {}};
+    report::RunEvidence evidence{runName, {}};
     bool carryOn = true;
     for (const Step& written : scenario.steps) {
         Step step = written;
@@ -337,9 +418,15 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
         }
         if (!carryOn) {
             suite.cases.push_back({step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
+            report::StepEvidence skipped;
+            skipped.name = m_console.masker().maskUtf8(step.name);
+            skipped.command =
+                step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+            skipped.outcome = report::CaseOutcome::Skipped;
+            evidence.steps.push_back(std::move(skipped));
             continue;
         }
-        suite.cases.push_back(runStep(step, runName, variables));
+        suite.cases.push_back(runStep(step, runName, variables, evidence));
         const report::CaseOutcome outcome = suite.cases.back().outcome;
         if ((outcome == report::CaseOutcome::Failed || outcome == report::CaseOutcome::Error) &&
             m_policy == FailurePolicy::StopAtFirstFailure) {
@@ -347,6 +434,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
         }
     }
     m_suites.push_back(std::move(suite));
+    m_evidence.push_back(std::move(evidence));
     return carryOn;
 }
 

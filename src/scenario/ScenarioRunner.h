@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "DataFile.h"
 #include "FailurePolicy.h"
+#include "HtmlScenarioReport.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
 #include "Templates.h"
@@ -33,13 +34,16 @@ class ScenarioRunner {
     void setVariables(Variables variables) { m_commandLine = std::move(variables); }
 
     [[nodiscard]] const std::vector<report::TestSuite>& suites() const { return m_suites; }
+    // Each run's steps with their evidence, masked, for the HTML report.
+    [[nodiscard]] const std::vector<report::RunEvidence>& evidence() const { return m_evidence; }
     [[nodiscard]] std::size_t passed() const { return m_passed; }
     [[nodiscard]] std::size_t failed() const { return m_failed; }
 
   private:
     // Judges the step, then reports it on standard error and as the test
     // case it gives.
-    report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables);
+    report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables,
+                             report::RunEvidence& evidence);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
@@ -48,6 +52,7 @@ class ScenarioRunner {
     std::ostream& m_err;
     Variables m_commandLine;
     std::vector<report::TestSuite> m_suites;
+    std::vector<report::RunEvidence> m_evidence;
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;
 };
