@@ -31,6 +31,7 @@ std::string Number(double value) {
 }
 
 std::string Shown(double value, const std::string& unit) {
+    if (!std::isfinite(value)) return "no value";
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", value);
     return std::string(text) + (unit.empty() ? "" : " " + unit);
