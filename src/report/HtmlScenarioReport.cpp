@@ -140,7 +140,7 @@ std::vector<HtmlSection> ScenarioSections(const std::vector<RunEvidence>& runs) 
         fragment += "</article>";
     }
     if (runs.empty()) fragment = "<p>No scenario ran.</p>";
-    sections.push_back({"runs", "Scenario runs", fragment});
+    sections.push_back({"runs", "Runs", fragment});
     return sections;
 }
 
