@@ -53,9 +53,6 @@ Plan MakePlan(const std::vector<std::string>& args) {
     return plan;
 }
 
-// The scenarios in order, each with every data row; the JUnit report is
-// written anew after each, so that a run killed half-way leaves the
-// scenarios it finished rather than an empty file.
 // The reports that name the run: its identity, gathered once, and the files.
 struct RunReports {
     report::RunIdentity* identity = nullptr;  // set when a report is written
@@ -65,6 +62,10 @@ struct RunReports {
     // when it could not be loaded.
     paylib::PaymentLibrary* library = nullptr;
 };
+
+// The scenarios in order, each with every data row; the JUnit report is
+// written anew after each, so that a run killed half-way leaves the
+// scenarios it finished rather than an empty file.
 
 int RunScenarios(const Plan& plan, scenario::Console& console,
                  const form::InitialFieldTexts& initialTexts, RunReports& reports,
@@ -108,6 +109,28 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     junit.finish(report::WriteJUnitXml(runner.suites(), reports.identity), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
+}
+
+// The scenario runs with their reports; the run's identity is gathered
+// once, for them all, where a report names it.
+int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
+                            const startup::StartupSettings& atStart,
+                            startup::LoadedPaymentLibrary& library, std::ostream& err) {
+    const Options& options = plan.options;
+    ReportFile junit("JUnit report", options.junit);
+    ReportFile html("HTML report", options.html);
+    std::optional<report::RunIdentity> identity;
+    if (options.junit || options.html) {
+        identity =
+            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+        // A failed step's request is shown on the page.
+        if (options.html) console.keepRequests(true);
+    }
+    RunReports reports{identity ? &*identity : nullptr, junit, html,
+                       library.loadFailure().empty() ? &library.library() : nullptr};
+    const int status = RunScenarios(plan, console, atStart.initialTexts, reports, err);
+    return junit.lost() || html.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 
 // The files a run writes, tried before anything is pressed so that a path
@@ -269,20 +292,7 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
-        ReportFile junit("JUnit report", options.junit);
-        ReportFile html("HTML report", options.html);
-        std::optional<report::RunIdentity> identity;
-        if (options.junit || options.html) {
-            identity =
-                conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
-                                         IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
-            // A failed step's request is shown on the page.
-            if (options.html) console.keepRequests(true);
-        }
-        RunReports reports{identity ? &*identity : nullptr, junit, html,
-                           library.loadFailure().empty() ? &library.library() : nullptr};
-        status = RunScenarios(plan, console, atStart.initialTexts, reports, err);
-        if (junit.lost() || html.lost()) status = WinningStatus(status, kExitOutputLost);
+        status = RunScenariosWithReports(plan, console, atStart, library, err);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.
