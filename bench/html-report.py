@@ -6,10 +6,10 @@ Usage: bench/html-report.py [BUILD_DIR] [STEPS]   (build/default, 10000)
 
 Runs one scenario of STEPS steps against the stand-in library (every 50th
 step fails an expectation, so its evidence is on the page, open), writes
-its --html page, then opens the page five times in one headless Chromium
+its --html page, then opens the page six times in one headless Chromium
 through the DevTools protocol: from the navigation to the load event, and
-to the first frame drawn after it. Prints the page's size and the median
-and slowest of each. Not a test: nothing here passes or fails on a time."""
+to the first frame drawn after it. Prints the page's size, the first (cold)
+opening, and the median and slowest of the five after it. Not a test: nothing here passes or fails on a time."""
 
 import importlib.util
 import json
@@ -22,7 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-TIMES = 5
+TIMES = 6  # the first is the cold one, told on its own
 
 
 def load_browser():
@@ -83,10 +83,10 @@ def main():
     size = os.path.getsize(page)
     print(f"steps: {steps} ({totals}); the runner took {ran:.1f} s")
     print(f"page: {size} bytes ({size / 1048576:.1f} MiB)")
-    print(f"load event: median {statistics.median(loads) * 1000:.0f} ms, "
-          f"slowest {max(loads) * 1000:.0f} ms")
-    print(f"first frame after it: median {statistics.median(frames) * 1000:.0f} ms, "
-          f"slowest {max(frames) * 1000:.0f} ms")
+    for what, times in (("load event", loads), ("first frame after it", frames)):
+        warm = times[1:]
+        print(f"{what}: cold {times[0] * 1000:.0f} ms; then median "
+              f"{statistics.median(warm) * 1000:.0f} ms, slowest {max(warm) * 1000:.0f} ms")
     return 0
 
 
