@@ -62,22 +62,25 @@ struct StepVerdict {
     // without a press reads the box as the previous step left it.
     std::u16string answerText;
     std::optional<Answer> answer;
-    // For the HTML report: the last press's request as masked UTF-8 text
-    // (when the console kept its bytes), and every expectation of a step
-    // that failed as it was checked, unmasked.
-    std::optional<std::string> request;
+    // For the HTML report: the last press's request bytes (when the console
+    // kept them) with the press's command and masker, made text only for a
+    // step that did not pass; and every expectation of a step that failed
+    // as it was checked, unmasked.
+    std::optional<std::string> requestBytes;
+    const operations::CommandInfo* requestCommand = nullptr;
+    std::optional<record::SecretMasker> requestMasker;
     std::vector<report::ExpectationEvidence> expectations;
 };
 
-// The request as the press's masker shows it, as UTF-8.
-std::optional<std::string> RequestText(const record::PressRecord& press) {
-    if (!press.call.requestBytes) return std::nullopt;
-    if (paylib::InfoOf(press.command->entry).width == paylib::TextWidth::Narrow) {
-        return text::Utf16ToUtf8(
-            text::NarrowToWide(press.masker.maskRequest(*press.call.requestBytes)));
+// The last press's request as its masker shows it, as UTF-8.
+std::optional<std::string> RequestText(const StepVerdict& verdict) {
+    if (!verdict.requestBytes || verdict.requestCommand == nullptr || !verdict.requestMasker)
+        return std::nullopt;
+    const record::SecretMasker& masker = *verdict.requestMasker;
+    if (paylib::InfoOf(verdict.requestCommand->entry).width == paylib::TextWidth::Narrow) {
+        return text::Utf16ToUtf8(text::NarrowToWide(masker.maskRequest(*verdict.requestBytes)));
     }
-    return text::Utf16ToUtf8(
-        press.masker.maskRequest(text::FromUtf16LeBytes(*press.call.requestBytes)));
+    return text::Utf16ToUtf8(masker.maskRequest(text::FromUtf16LeBytes(*verdict.requestBytes)));
 }
 
 // Each expectation with what its path found and whether it held.
@@ -104,7 +107,9 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
     verdict.answerText = std::move(press.answerText);
     verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
-    verdict.request = RequestText(press);
+    verdict.requestBytes = std::move(press.call.requestBytes);
+    verdict.requestCommand = press.command;
+    verdict.requestMasker = std::move(press.masker);
     if (press.call.fault) {
         const std::string words = "the library failed: " + *press.call.fault;
         verdict.error = report::CaseFailure{words, words + "\n", "fault"};
@@ -339,7 +344,7 @@ report::StepEvidence EvidenceOf(const Step& step, const StepVerdict& verdict,
     }
     evidence.warnings = verdict.warnings;
     if (testCase.outcome == report::CaseOutcome::Passed) return evidence;
-    evidence.request = verdict.request;
+    evidence.request = RequestText(verdict);
     if (step.press != nullptr && verdict.answer) {
         std::string answer = MaskedAnswer(masker, verdict);
         // Pretty-printed where it reads as JSON (the masked text: a mask
