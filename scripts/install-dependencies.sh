@@ -7,7 +7,8 @@
 # checking the Debian package needs (dpkg-shlibdeps, file, lintian), and
 # what makes and reads the Windows installers (wixl, msitools). The checks
 # of the manual pages and the desktop metadata need mandoc,
-# desktop-file-utils and appstream. With --bench, what bench/run's peers and
+# desktop-file-utils and appstream; the HTML report's tests open it in
+# headless chromium, watched through python3-websocket. With --bench, what bench/run's peers and
 # plot need (./test needs none of it).
 set -euo pipefail
 
@@ -16,6 +17,7 @@ packages=(
   libjsoncpp-dev libre2-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-noto-cjk xvfb xauth libxml2-utils man-db groff-base
   openbox wmctrl xdotool x11-utils mandoc desktop-file-utils appstream
+  chromium python3-websocket
 )
 
 if [ "${1:-}" = "--windows" ]; then

@@ -15,8 +15,10 @@
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
 #include "ReportFile.h"
+#include "RunFacts.h"
 #include "SystemText.h"
 #include "TranscriptDiff.h"
+#include "VersionText.h"
 
 namespace tavo::cli {
 
@@ -55,7 +57,7 @@ class HostedTarget final : public conformance::ProbeTarget {
 // The table, then the reports; gives status, or the lost output's status
 // when a report could not be written.
 [[nodiscard]] int WriteReports(const Options& options, const conformance::LibraryFacts& facts,
-                               const std::string& loadFailure,
+                               const report::RunIdentity& identity, const std::string& loadFailure,
                                const std::vector<conformance::CheckRow>& rows, int status,
                                std::ostream& out, std::ostream& err) {
     out << conformance::WriteCheckTable(facts, loadFailure, rows);
@@ -63,16 +65,33 @@ class HostedTarget final : public conformance::ProbeTarget {
     ReportFile report("report", options.report);
     if (options.report) report.finish(conformance::WriteCheckJson(facts, loadFailure, rows), err);
     ReportFile junit("JUnit report", options.junit);
-    if (options.junit) junit.finish(conformance::WriteCheckJUnit(facts, loadFailure, rows), err);
-    return report.lost() || junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
+    if (options.junit) {
+        junit.finish(conformance::WriteCheckJUnit(facts, loadFailure, rows, &identity), err);
+    }
+    ReportFile html("HTML report", options.html);
+    if (options.html) html.finish(conformance::WriteCheckHtml(identity, loadFailure, rows), err);
+    return report.lost() || junit.lost() || html.lost() ? WinningStatus(status, kExitOutputLost)
+                                                        : status;
 }
 
 }  // namespace
+
+std::string IsolationWord(const startup::LibraryChoice& choice) {
+    return choice.isolation == settings::Isolation::None ? "none" : "process";
+}
+
+std::string RunnerName() {
+    std::string name = version::VersionText(kProgram);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
 
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
                     record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
     const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
     const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
+    report::RunIdentity identity =
+        conformance::IdentifyRun(facts, IsolationWord(choice), RunnerName());
 
     std::unique_ptr<paylib::LibraryLoader> loader;
     std::unique_ptr<paylib::DynamicPaymentLibrary> inProcess;
@@ -94,7 +113,9 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     if (!loadFailure.empty()) {
         err << kProgram << ": cannot load the payment library " << text::PathToUtf8(facts.path)
             << ": " << loadFailure << "\n";
-        return WriteReports(options, facts, loadFailure, {}, kExitLibraryNotLoaded, out, err);
+        conformance::TellVersionsNotAsked(identity, "not asked: the library cannot be loaded");
+        return WriteReports(options, facts, identity, loadFailure, {}, kExitLibraryNotLoaded, out,
+                            err);
     }
 
     conformance::ProbingLibrary probing(*target);
@@ -129,7 +150,21 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
     for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
-    return WriteReports(options, facts, {}, rows,
+    // The version entries asked once more, off the record, for the identity.
+    // A library that did not survive a call is not asked again: it may hang.
+    const bool survived = std::none_of(rows.begin(), rows.end(), [](const auto& row) {
+        return row.check == conformance::Check::Survives && row.result == conformance::Result::Fail;
+    });
+    if (!survived) {
+        conformance::TellVersionsNotAsked(identity, "not asked: the library failed in the check");
+    } else if (options.junit || options.html) {
+        if (inProcess) {
+            conformance::AskVersions(identity, *inProcess, masker);
+        } else {
+            conformance::AskVersions(identity, *hosted, masker);
+        }
+    }
+    return WriteReports(options, facts, identity, {}, rows,
                         conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, out,
                         err);
 }

@@ -11,10 +11,15 @@
 namespace tavo::cli {
 
 // Presses each command once through the probes and prints the table; the
-// reports (--report, --junit) are put in place whole once the check is done,
+// reports (--report, --junit, --html) are put in place whole once the check is done,
 // so a kill during it leaves the old ones. Gives the exit status.
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
                     record::TranscriptFile& transcript, std::ostream& out, std::ostream& err);
+
+// For the run's identity: how the library runs ("process" or "none"), and
+// the runner's version line without its line end.
+std::string IsolationWord(const startup::LibraryChoice& choice);
+std::string RunnerName();
 
 // Gives the exit status: 0 when nothing differs, 3 when something does, 2
 // when a file cannot be read as a transcript.

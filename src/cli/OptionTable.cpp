@@ -292,6 +292,15 @@ constexpr OptionRow kOptions[] = {
      .apply = [](Options& options, Values values) { options.junit = values[0]; },
      .runs = kScenarioRun | kLibraryCheckRun,
      .needs = "a --scenario or --check-library"},
+    {.name = "--html",
+     .takes = OptionValue::One,
+     .shape = "FILE",
+     .completes = ValueCompletion::File,
+     .help = "write a self-contained HTML page of the scenario runs,\n"
+             "or of the library check",
+     .apply = [](Options& options, Values values) { options.html = values[0]; },
+     .runs = kScenarioRun | kLibraryCheckRun,
+     .needs = "a --scenario or --check-library"},
     {.name = "--check-library",
      .help = "press each of the fifteen commands once with the form's\n"
              "values (real test transactions: use a test platform)\n"

@@ -171,7 +171,8 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
         throw UsageError("--explore draws the values itself; give no --data with it");
     }
     if (options.explore && (options.jobs || options.shard)) {
-        throw UsageError("--explore runs its scenarios one by one; give no --jobs or --shard with it");
+        throw UsageError(
+            "--explore runs its scenarios one by one; give no --jobs or --shard with it");
     }
     if (run == kCommandRun && options.commands.empty()) {
         throw UsageError("no command given; the commands are " + ValidCommands());

@@ -39,6 +39,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=TEXT
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> junit;
+    std::optional<std::filesystem::path> html;  // --html: the page of the runs or the check
     scenario::FailurePolicy failures = scenario::FailurePolicy::RunEveryStep;
     // --jobs N: the scenario runs in N workers at once; one by one without it.
     std::optional<int> jobs;

@@ -11,12 +11,14 @@
 #include "DataFile.h"
 #include "Explorer.h"
 #include "FieldReference.h"
+#include "HtmlScenarioReport.h"
 #include "JUnitReport.h"
 #include "LibraryCheckRun.h"
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "OutputFiles.h"
 #include "ReportFile.h"
+#include "RunFacts.h"
 #include "Scenario.h"
 #include "ScenarioJobs.h"
 #include "ScenarioPlan.h"
@@ -57,25 +59,52 @@ Plan MakePlan(const std::vector<std::string>& args) {
     return plan;
 }
 
+// The reports that name the run: its identity, gathered once, and the files.
+struct RunReports {
+    report::RunIdentity* identity = nullptr;  // set when a report is written
+    ReportFile& junit;
+    ReportFile& html;
+    // The library as loaded, to ask its version once the runs are done; none
+    // when it could not be loaded.
+    paylib::PaymentLibrary* library = nullptr;
+};
+
 // The scenarios in order, each with every data row; the JUnit report is
 // written anew after each, so that a run killed half-way leaves the
 // scenarios it finished rather than an empty file.
+
 int RunScenarios(const Plan& plan, scenario::Console& console,
-                 const form::InitialFieldTexts& initialTexts, ReportFile& junit,
+                 const form::InitialFieldTexts& initialTexts, RunReports& reports,
                  std::ostream& err) {
+    ReportFile& junit = reports.junit;
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
         const bool carryOn = runner.run(scenario, row);
-        if (junit.wanted()) junit.progress(report::WriteJUnitXml(runner.suites()), err);
+        if (junit.wanted())
+            junit.progress(report::WriteJUnitXml(runner.suites(), reports.identity), err);
         return carryOn;
     };
     for (const SuiteRun& run : plan.runs) {
         if (!runOnce(*run.scenario, run.row)) break;
     }
-    if (junit.wanted()) junit.finish(report::WriteJUnitXml(runner.suites()), err);
+    if (reports.identity != nullptr) {
+        // Asked once the runs are done, so that a library that fails at it
+        // fails no step, and not at all where it failed already.
+        if (reports.library == nullptr) {
+            conformance::TellVersionsNotAsked(*reports.identity,
+                                              "not asked: the library was not loaded");
+        } else if (console.libraryFaulted()) {
+            conformance::TellVersionsNotAsked(*reports.identity,
+                                              "not asked: the library failed in this run");
+        } else {
+            conformance::AskVersions(*reports.identity, *reports.library, console.masker());
+        }
+        reports.html.finish(report::WriteScenarioHtml(*reports.identity, runner.evidence()), err);
+    }
+    if (junit.wanted()) junit.finish(report::WriteJUnitXml(runner.suites(), reports.identity), err);
     err << runner.passed() << " passed, " << runner.failed() << " failed\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
@@ -134,13 +163,34 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     return lost ? WinningStatus(status, kExitOutputLost) : status;
 }
 
+// The scenario runs with their reports; the run's identity is gathered
+// once, for them all, where a report names it.
+int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
+                            const startup::StartupSettings& atStart,
+                            startup::LoadedPaymentLibrary& library, std::ostream& err) {
+    const Options& options = plan.options;
+    ReportFile junit("JUnit report", options.junit);
+    ReportFile html("HTML report", options.html);
+    std::optional<report::RunIdentity> identity;
+    if (options.junit || options.html) {
+        identity =
+            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+        // A failed step's request is shown on the page.
+        if (options.html) console.keepRequests(true);
+    }
+    RunReports reports{identity ? &*identity : nullptr, junit, html,
+                       library.loadFailure().empty() ? &library.library() : nullptr};
+    const int status = RunScenarios(plan, console, atStart.initialTexts, reports, err);
+    return junit.lost() || html.lost() ? WinningStatus(status, kExitOutputLost) : status;
+}
+
 // The scenarios run once, or explored.
 int RunScenarioPlan(const Plan& plan, scenario::Console& console,
-                    const form::InitialFieldTexts& initialTexts, std::ostream& err) {
-    if (plan.options.explore) return RunExploration(plan, console, initialTexts, err);
-    ReportFile junit("JUnit report", plan.options.junit);
-    const int status = RunScenarios(plan, console, initialTexts, junit, err);
-    return junit.lost() ? WinningStatus(status, kExitOutputLost) : status;
+                    const startup::StartupSettings& atStart, startup::LoadedPaymentLibrary& library,
+                    std::ostream& err) {
+    if (plan.options.explore) return RunExploration(plan, console, atStart.initialTexts, err);
+    return RunScenariosWithReports(plan, console, atStart, library, err);
 }
 
 // The files a run writes, tried before anything is pressed so that a path
@@ -165,6 +215,7 @@ int RunScenarioPlan(const Plan& plan, scenario::Console& console,
         const char* what;
     } reports[] = {{options.junit, "JUnit report"},
                    {options.report, "report"},
+                   {options.html, "HTML report"},
                    {options.exploreOut, "smallest case"}};
     for (const auto& report : reports) {
         if (!report.path) continue;
@@ -272,20 +323,47 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
     std::string problem;
     const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
     ReportFile junit("JUnit report", options.junit);
-    const WorkerSetup setup{atStart.libraryPath, startup::ChoiceOf(atStart), *clock,
-                            options.secrets,     atStart.initialTexts,       options.presets,
-                            options.failures,    options.variables};
-    const JobsOutcome outcome =
-        RunInWorkers(plan.runs, *options.jobs, setup, {out, err, transcript, junit},
+    ReportFile html("HTML report", options.html);
+    std::optional<report::RunIdentity> identity;
+    if (options.junit || options.html) {
+        identity =
+            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+    }
+    const WorkerSetup setup{
+        atStart.libraryPath, startup::ChoiceOf(atStart), *clock,
+        options.secrets,     atStart.initialTexts,       options.presets,
+        options.failures,    options.variables,          options.html.has_value()};
+    JobsOutcome outcome =
+        RunInWorkers(plan.runs, *options.jobs, setup,
+                     {out, err, transcript, junit, identity ? &*identity : nullptr},
                      [&](const std::string& loadFailure) {
                          TellLoadFailure(atStart, loadFailure, err);
                          TellClockProblem(problem, err);
                          for (const std::string& warning : plan.warnings)
                              err << "warning: " << warning << "\n";
                      });
+    if (identity) {
+        // The workers' hosts are gone: the versions are asked of a library
+        // loaded for them alone, once the runs are done, as with one worker.
+        if (!outcome.loadFailure.empty()) {
+            conformance::TellVersionsNotAsked(*identity, "not asked: the library was not loaded");
+        } else if (outcome.libraryFaulted) {
+            conformance::TellVersionsNotAsked(*identity,
+                                              "not asked: the library failed in this run");
+        } else {
+            startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
+            scenario::Console console(library.library(), *clock, options.secrets, transcript, out,
+                                      err);
+            console.start(atStart.initialTexts, {&options.presets});
+            conformance::AskVersions(*identity, library.library(), console.masker());
+        }
+        html.finish(report::WriteScenarioHtml(*identity, outcome.evidence), err);
+        junit.finish(report::WriteJUnitXml(outcome.suites, &*identity), err);
+    }
     err << outcome.passed << " passed, " << outcome.failed << " failed\n";
     int status = outcome.failed == 0 ? kExitOk : kExitCheckFailed;
-    if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
+    if (junit.lost() || html.lost()) status = WinningStatus(status, kExitOutputLost);
     if (!outcome.loadFailure.empty()) status = WinningStatus(status, kExitLibraryNotLoaded);
     if (outcome.libraryFaulted) status = WinningStatus(status, kExitLibraryFault);
     return status;
@@ -359,7 +437,7 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
-        status = RunScenarioPlan(plan, console, atStart.initialTexts, err);
+        status = RunScenarioPlan(plan, console, atStart, library, err);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.

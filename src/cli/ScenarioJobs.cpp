@@ -45,6 +45,7 @@ struct RunReports {
     std::string err;
     std::string transcript;  // whole lines
     std::vector<report::TestSuite> suites;
+    std::vector<report::RunEvidence> evidence;
     std::size_t passed = 0;
     std::size_t failed = 0;
     bool carryOn = true;
@@ -147,6 +148,7 @@ void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup, bool
         if (transcribing) transcript.holdLines();
         scenario::Console console(library.library(), setup.clock, setup.secrets, transcript, out,
                                   err);
+        console.keepRequests(setup.keepRequests);
         scenario::ScenarioRunner runner(console, setup.initialTexts, setup.presets, setup.failures,
                                         err);
         runner.setVariables({setup.variables.begin(), setup.variables.end()});
@@ -159,6 +161,7 @@ void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup, bool
             reports.passed = runner.passed() - passed;
             reports.failed = runner.failed() - failed;
             reports.suites = runner.takeSuites();
+            reports.evidence = runner.takeEvidence();
             reports.out = Taken(out);
             reports.err = Taken(err);
             reports.transcript = transcript.takeHeldLines();
@@ -246,7 +249,13 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
             PutErr(outputs.err, reports.err, toldOnce);
             outputs.transcript.writeLines(reports.transcript);
             for (report::TestSuite& suite : reports.suites) suites.push_back(std::move(suite));
-            outputs.junit.progress(report::WriteJUnitXml(suites), outputs.err);
+            for (report::RunEvidence& run : reports.evidence) {
+                outcome.evidence.push_back(std::move(run));
+            }
+            if (outputs.junit.wanted()) {
+                outputs.junit.progress(report::WriteJUnitXml(suites, outputs.identity),
+                                       outputs.err);
+            }
             outcome.passed += reports.passed;
             outcome.failed += reports.failed;
             if (!reports.carryOn) break;
@@ -268,7 +277,7 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
                         << (unreported == 1 ? "is" : "are") << " left out of the reports"
                         << (transcribing ? ", not out of the transcript" : "") << "\n";
         }
-        outputs.junit.finish(report::WriteJUnitXml(suites), outputs.err);
+        outcome.suites = std::move(suites);
     }
     for (const char fault : faulted) outcome.libraryFaulted = outcome.libraryFaulted || fault != 0;
     return outcome;

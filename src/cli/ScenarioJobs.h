@@ -18,6 +18,7 @@
 #include "DataFile.h"
 #include "FailurePolicy.h"
 #include "FormPresets.h"
+#include "HtmlScenarioReport.h"
 #include "Options.h"
 #include "ReportFile.h"
 #include "Scenario.h"
@@ -55,6 +56,8 @@ struct WorkerSetup {
     const scenario::FormPresets& presets;
     scenario::FailurePolicy failures;
     const std::vector<std::pair<std::string, std::string>>& variables;
+    // Whether each run's failed steps keep their requests, for the HTML page.
+    bool keepRequests = false;
 };
 
 // The streams and files the merged reports go to, written from the calling
@@ -64,6 +67,9 @@ struct MergedOutputs {
     std::ostream& err;
     record::TranscriptFile& transcript;
     ReportFile& junit;
+    // What names the run in the JUnit report as it is written after each run;
+    // none when it is not wanted.
+    const report::RunIdentity* identity = nullptr;
 };
 
 struct JobsOutcome {
@@ -71,6 +77,11 @@ struct JobsOutcome {
     std::size_t failed = 0;
     std::string loadFailure;  // the library's, empty when it loaded
     bool libraryFaulted = false;
+    // Each reported run's steps with their evidence, in the order of runs.
+    std::vector<report::RunEvidence> evidence;
+    // The reported runs' suites, for the JUnit report's last writing, which
+    // is the caller's once the run's identity is complete.
+    std::vector<report::TestSuite> suites;
 };
 
 // Presses the runs in `workers` workers (no more than there are runs), each

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <map>
 
+#include "HtmlPage.h"
 #include "JUnitReport.h"
 #include "JsonText.h"
 #include "LibraryCheck.h"
+#include "SvgChart.h"
 #include "SystemText.h"
 
 namespace tavo::conformance {
@@ -123,7 +125,8 @@ std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFai
 }
 
 std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,
-                            const std::vector<CheckRow>& rows) {
+                            const std::vector<CheckRow>& rows,
+                            const report::RunIdentity* identity) {
     report::TestSuite suite{"library check: " + text::PathToUtf8(facts.path), {}};
     if (!loadFailure.empty()) {
         report::TestCase testCase{"load",
@@ -148,7 +151,68 @@ std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFa
         }
         suite.cases.push_back(std::move(testCase));
     }
-    return report::WriteJUnitXml({suite});
+    return report::WriteJUnitXml({suite}, identity);
+}
+
+std::string WriteCheckHtml(const report::RunIdentity& identity, const std::string& loadFailure,
+                           const std::vector<CheckRow>& rows) {
+    using report::Element;
+    std::vector<report::HtmlSection> sections;
+    const CheckCounts counts = Count(rows);
+    std::string totals = "<p class=\"totals\">";
+    if (!loadFailure.empty()) {
+        totals += Element("span", "failed", "cannot be loaded: " + loadFailure) + "</p>";
+        sections.push_back({"totals", "Totals", totals});
+        return report::WriteHtmlPage("Library check", identity, sections);
+    }
+    totals += std::to_string(rows.size()) +
+              " checks: " + Element("span", "passed", std::to_string(counts.passed) + " passed") +
+              ", " + Element("span", "failed", std::to_string(counts.failed) + " failed") + ", " +
+              Element("span", "skipped", std::to_string(counts.skipped) + " skipped") + "</p>";
+    sections.push_back({"totals", "Totals", totals});
+
+    std::map<paylib::Entry, std::vector<const CheckRow*>> byEntry;
+    for (const CheckRow& row : rows) byEntry[row.entry].push_back(&row);
+    std::vector<report::ChartBar> bars;
+    std::string table = "<table class=\"checks\"><thead><tr><th>entry</th>";
+    for (const auto& [check, name] : kChecks) table += Element("th", "", name);
+    table += "<th class=\"number\">time</th></tr></thead><tbody>";
+    for (const paylib::Entry entry : EntriesOf(rows)) {
+        std::chrono::microseconds micros{0};
+        bool failed = false;
+        table += "<tr>" + Element("td", "", EntryLabel(entry));
+        for (const auto& [check, name] : kChecks) {
+            std::string result = "-";
+            for (const CheckRow* row : byEntry[entry]) {
+                if (row->check != check) continue;
+                result = NameOf(row->result);
+                micros = row->micros;
+                failed = failed || row->result == Result::Fail;
+            }
+            table += Element("td", result == "-" ? "" : result, result);
+        }
+        table += Element("td", "number", Milliseconds(micros)) + "</tr>";
+        bars.push_back({EntryLabel(entry), static_cast<double>(micros.count()) / 1000.0,
+                        failed ? "failed" : "passed"});
+    }
+    table += "</tbody></table>";
+    sections.push_back(
+        {"time", "Time per entry", report::BarChart(bars, {"time of each entry's call", "ms"})});
+    sections.push_back({"checks", "Checks", table});
+
+    std::string problems;
+    for (const CheckRow& row : rows) {
+        if (row.result == Result::Pass) continue;
+        const std::string status(NameOf(row.result));
+        problems +=
+            "<details class=\"check " + status + "\"" +
+            (row.result == Result::Fail ? " open" : "") + "><summary>" +
+            Element("span", "status " + status, status) +
+            Element("span", "name", EntryLabel(row.entry) + " " + std::string(NameOf(row.check))) +
+            "</summary>" + Element("pre", "detail", row.detail) + "</details>";
+    }
+    if (!problems.empty()) sections.push_back({"problems", "Failed and skipped", problems});
+    return report::WriteHtmlPage("Library check", identity, sections);
 }
 
 }  // namespace tavo::conformance

@@ -14,6 +14,7 @@
 
 #include "AnswerProbe.h"
 #include "PaymentLibrary.h"
+#include "RunIdentity.h"
 
 namespace tavo::conformance {
 
@@ -119,6 +120,11 @@ std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFa
 std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFailure,
                            const std::vector<CheckRow>& rows);
 std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,
-                            const std::vector<CheckRow>& rows);
+                            const std::vector<CheckRow>& rows,
+                            const report::RunIdentity* identity = nullptr);
+// The self-contained HTML page: the identity, the totals, a chart of each
+// entry's call time, the table of entries and checks, and what failed.
+std::string WriteCheckHtml(const report::RunIdentity& identity, const std::string& loadFailure,
+                           const std::vector<CheckRow>& rows);
 
 }  // namespace tavo::conformance

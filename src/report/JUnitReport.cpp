@@ -71,9 +71,33 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
     xml += "    </testcase>\n";
 }
 
+// The suite's timestamp and hostname attributes, and its properties.
+struct SuiteIdentity {
+    std::string attributes;
+    std::string properties;
+};
+
+SuiteIdentity IdentityOf(const RunIdentity* identity) {
+    SuiteIdentity written;
+    if (identity == nullptr) return written;
+    // JUnit's timestamp is ISO 8601 without a zone: the time is UTC.
+    std::string timestamp = identity->started;
+    if (timestamp.ends_with('Z')) timestamp.pop_back();
+    written.attributes = " timestamp=\"" + support::EscapeXmlAttribute(timestamp) +
+                         "\" hostname=\"" + support::EscapeXmlAttribute(identity->hostName) + "\"";
+    written.properties = "    <properties>\n";
+    for (const auto& [name, value] : IdentityProperties(*identity)) {
+        written.properties += "      <property name=\"" + support::EscapeXmlAttribute(name) +
+                              "\" value=\"" + support::EscapeXmlAttribute(value) + "\"/>\n";
+    }
+    written.properties += "    </properties>\n";
+    return written;
+}
+
 }  // namespace
 
-std::string WriteJUnitXml(const std::vector<TestSuite>& suites) {
+std::string WriteJUnitXml(const std::vector<TestSuite>& suites, const RunIdentity* identity) {
+    const SuiteIdentity suiteIdentity = IdentityOf(identity);
     std::string body;
     Counts total;
     for (const TestSuite& suite : suites) {
@@ -81,7 +105,7 @@ std::string WriteJUnitXml(const std::vector<TestSuite>& suites) {
         for (const TestCase& testCase : suite.cases) counts.add(testCase);
         total.add(counts);
         body += "  <testsuite name=\"" + support::EscapeXmlAttribute(suite.name) + "\"" +
-                counts.attributes() + ">\n";
+                counts.attributes() + suiteIdentity.attributes + ">\n" + suiteIdentity.properties;
         for (const TestCase& testCase : suite.cases) WriteCase(body, testCase);
         body += "  </testsuite>\n";
     }

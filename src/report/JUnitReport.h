@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RunIdentity.h"
+
 namespace tavo::report {
 
 struct CaseFailure {
@@ -35,7 +37,10 @@ struct TestSuite {
 };
 
 // The whole document, UTF-8, every text escaped; characters that XML 1.0
-// cannot hold become U+FFFD.
-std::string WriteJUnitXml(const std::vector<TestSuite>& suites);
+// cannot hold become U+FFFD. With the run's identity, each suite carries
+// its start time and machine (timestamp, hostname) and names the library
+// and the runner in its properties, which CI servers show beside the cases.
+std::string WriteJUnitXml(const std::vector<TestSuite>& suites,
+                          const RunIdentity* identity = nullptr);
 
 }  // namespace tavo::report

@@ -104,8 +104,8 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
                                    const std::optional<record::StepNames>& names,
                                    WarningsTo warnings) {
     const std::size_t boxesBefore = m_form->messageBoxes().size();
-    m_recorder.begin(*m_form,
-                     m_transcript.isOpen() ? record::CallBytes::Kept : record::CallBytes::Dropped);
+    m_recorder.begin(*m_form, m_transcript.isOpen() || m_keepRequests ? record::CallBytes::Kept
+                                                                      : record::CallBytes::Dropped);
     (m_commands.get()->*(command.run))();
     std::vector<std::u16string> boxes(
         m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),

@@ -50,6 +50,10 @@ class Console {
     record::PressRecord press(const operations::CommandInfo& command,
                               const std::optional<record::StepNames>& names, WarningsTo warnings);
 
+    // Whether each press keeps its request's bytes for the caller (an HTML
+    // report shows a failed step's request), as a transcript has them kept.
+    void keepRequests(bool keep) { m_keepRequests = keep; }
+
     // Whether the library crashed, ended its process or ran out of time in
     // any press so far.
     [[nodiscard]] bool libraryFaulted() const { return m_libraryFaulted; }
@@ -68,6 +72,7 @@ class Console {
     std::unique_ptr<operations::TesterCommands> m_commands;
     std::set<std::string> m_toldTooShort;
     bool m_libraryFaulted = false;
+    bool m_keepRequests = false;
 };
 
 }  // namespace tavo::scenario

@@ -11,6 +11,7 @@
 #include "FieldReference.h"
 #include "FileLine.h"
 #include "FormWords.h"
+#include "JsonText.h"
 #include "TesterCommands.h"
 #include "TextConversion.h"
 #include "UsageError.h"
@@ -64,6 +65,14 @@ struct StepVerdict {
     // without a press reads the box as the previous step left it.
     std::u16string answerText;
     std::optional<Answer> answer;
+    // For the HTML report: the last press's request bytes (when the console
+    // kept them) with the press's command and masker, made text only for a
+    // step that did not pass; and every expectation of a step that failed
+    // as it was checked, unmasked.
+    std::optional<std::string> requestBytes;
+    const operations::CommandInfo* requestCommand = nullptr;
+    std::optional<record::SecretMasker> requestMasker;
+    std::vector<report::ExpectationEvidence> expectations;
 };
 
 std::optional<long long> WholeNumber(const std::string& text) {
@@ -113,6 +122,34 @@ void CheckAnyLibrary(const operations::CommandInfo& command, const record::Press
     }
 }
 
+// The last press's request as its masker shows it, as UTF-8.
+std::optional<std::string> RequestText(const StepVerdict& verdict) {
+    if (!verdict.requestBytes || verdict.requestCommand == nullptr || !verdict.requestMasker)
+        return std::nullopt;
+    const record::SecretMasker& masker = *verdict.requestMasker;
+    if (paylib::InfoOf(verdict.requestCommand->entry).width == paylib::TextWidth::Narrow) {
+        return text::Utf16ToUtf8(text::NarrowToWide(masker.maskRequest(*verdict.requestBytes)));
+    }
+    return text::Utf16ToUtf8(masker.maskRequest(text::FromUtf16LeBytes(*verdict.requestBytes)));
+}
+
+// Each expectation with what its path found and whether it held.
+void AddEvidence(const std::vector<Expectation>& expectations, const Answer& answer,
+                 const form::TesterForm& form, const std::string& prefix,
+                 std::vector<report::ExpectationEvidence>& evidence) {
+    for (const Expectation& expectation : expectations) {
+        const Lookup found = LookUp(expectation.path, answer, form);
+        std::string expected = expectation.text;
+        for (const std::string& choice : expectation.choices)
+            expected += (expected.empty() ? "" : ", ") + choice;
+        const std::string actual = found.error   ? *found.error
+                                   : found.value ? found.value->shown()
+                                                 : std::string("nothing");
+        evidence.push_back({expectation.path.text, prefix + OperatorWord(expectation.kind),
+                            expected, actual, !Check(expectation, answer, form)});
+    }
+}
+
 void Press(Console& console, const operations::CommandInfo& command, const record::StepNames& names,
            bool checkEveryAnswer, StepVerdict& verdict) {
     record::PressRecord press = console.press(command, names, WarningsTo::StepReport);
@@ -120,6 +157,9 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
     verdict.answerText = std::move(press.answerText);
     verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    verdict.requestBytes = std::move(press.call.requestBytes);
+    verdict.requestCommand = press.command;
+    verdict.requestMasker = std::move(press.masker);
     if (press.call.fault) {
         const std::string words = "the library failed: " + *press.call.fault;
         verdict.error = report::CaseFailure{words, words + "\n", "fault"};
@@ -269,8 +309,16 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
     }
     if (!verdict.error) {
-        CheckAll(Expanded(step.expect, variables, console.form()), *verdict.answer, console.form(),
-                 verdict.failures);
+        const std::vector<Expectation> expectations =
+            Expanded(step.expect, variables, console.form());
+        CheckAll(expectations, *verdict.answer, console.form(), verdict.failures);
+        if (!verdict.failures.empty()) {
+            if (expanded.retry) {
+                AddEvidence(expanded.retry->until, *verdict.answer, console.form(), "until ",
+                            verdict.expectations);
+            }
+            AddEvidence(expectations, *verdict.answer, console.form(), "", verdict.expectations);
+        }
     }
     // An answer that failed its step may be another order's (a replayed
     // serial number answers with the order it first made): later steps
@@ -340,6 +388,51 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
     return testCase;
 }
 
+// The step's evidence, masked; the request and the answer only for a step
+// that did not pass, where a reader looks for them.
+report::StepEvidence EvidenceOf(const Step& step, const StepVerdict& verdict,
+                                const report::TestCase& testCase,
+                                const record::SecretMasker& masker) {
+    report::StepEvidence evidence;
+    evidence.name = masker.maskUtf8(step.name);
+    evidence.command =
+        step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+    evidence.outcome = testCase.outcome;
+    evidence.inLibrary = verdict.inLibrary;
+    if (verdict.error) evidence.problems.push_back(masker.maskUtf8(verdict.error->message));
+    for (const std::string& failure : verdict.failures)
+        evidence.problems.push_back(masker.maskUtf8(failure));
+    for (const report::ExpectationEvidence& expectation : verdict.expectations) {
+        evidence.expectations.push_back({masker.maskUtf8(expectation.path), expectation.condition,
+                                         masker.maskUtf8(expectation.expected),
+                                         masker.maskUtf8(expectation.actual), expectation.held});
+    }
+    evidence.warnings = verdict.warnings;
+    if (testCase.outcome == report::CaseOutcome::Passed) return evidence;
+    evidence.request = RequestText(verdict);
+    if (step.press != nullptr && verdict.answer) {
+        std::string answer = MaskedAnswer(masker, verdict);
+        // Pretty-printed where it reads as JSON (the masked text: a mask
+        // keeps a document a document).
+        if (const support::JsonReading reading = support::ReadJson(answer, support::kTolerantJson);
+            reading.value && (reading.value->isObject() || reading.value->isArray())) {
+            answer = support::IndentedJson(*reading.value);
+        }
+        evidence.answer = std::move(answer);
+    }
+    return evidence;
+}
+
+// A step not run, as the page lists it.
+report::StepEvidence SkippedEvidence(const Step& step, const record::SecretMasker& masker) {
+    report::StepEvidence skipped;
+    skipped.name = masker.maskUtf8(step.name);
+    skipped.command =
+        step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+    skipped.outcome = report::CaseOutcome::Skipped;
+    return skipped;
+}
+
 }  // namespace
 
 std::string ScenarioRunner::keyOf(const std::string& name) {
@@ -399,7 +492,7 @@ std::optional<ScenarioRunner::Unset> ScenarioRunner::assign(const Scenario& scen
 }
 
 report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& runName,
-                                         Variables& variables) {
+                                         Variables& variables, report::RunEvidence& evidence) {
     Step named = given;
     const Step& step = named;
     const auto started = std::chrono::steady_clock::now();
@@ -413,6 +506,7 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
     if (unset && unset->noValue) {
         m_err << "skipped: " << m_console.masker().maskUtf8(step.name) << " (" << unset->message
               << ")\n";
+        evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
         return {step.name, runName, 0, report::CaseOutcome::Skipped, {}, unset->message + "\n"};
     }
     const StepVerdict verdict =
@@ -431,7 +525,9 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
             verdict.error ? verdict.error->type : verdict.kind,
             masker.maskUtf8(verdict.error ? verdict.error->message : verdict.failures.front())};
     }
-    return TestCaseOf(step, runName, verdict, masker, seconds);
+    report::TestCase testCase = TestCaseOf(step, runName, verdict, masker, seconds);
+    evidence.steps.push_back(EvidenceOf(step, verdict, testCase, masker));
+    return testCase;
 }
 
 void ScenarioRunner::beginRun(const Scenario& scenario, const DataRow* row) {
@@ -498,6 +594,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
 
     report::TestSuite suite{runName, {}};
     suite.cases.reserve(scenario.steps.size());
+    report::RunEvidence evidence{runName, {}};
     bool carryOn = true;
     for (std::size_t number = 1; number <= scenario.steps.size(); ++number) {
         const Step& written = scenario.steps[number - 1];
@@ -519,9 +616,10 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
             if (!carryOn) {
                 suite.cases.push_back(
                     {step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
+                evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
                 continue;
             }
-            suite.cases.push_back(runStep(step, runName, variables));
+            suite.cases.push_back(runStep(step, runName, variables, evidence));
             const report::CaseOutcome outcome = suite.cases.back().outcome;
             // A step with no value to draw leaves out its further repeats too.
             if (outcome == report::CaseOutcome::Skipped) break;
@@ -532,6 +630,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
         }
     }
     m_suites.push_back(std::move(suite));
+    m_evidence.push_back(std::move(evidence));
     m_lastDrawn = m_runValues->drawn();
     m_runValues = nullptr;
     return carryOn;

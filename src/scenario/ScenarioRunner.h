@@ -12,6 +12,7 @@
 #include "DataFile.h"
 #include "FailurePolicy.h"
 #include "Generators.h"
+#include "HtmlScenarioReport.h"
 #include "JUnitReport.h"
 #include "Scenario.h"
 #include "Templates.h"
@@ -60,13 +61,16 @@ class ScenarioRunner {
     [[nodiscard]] std::vector<report::TestSuite> takeSuites() {
         return std::exchange(m_suites, {});
     }
+    // Each run's steps with their evidence, masked, for the HTML report.
+    [[nodiscard]] const std::vector<report::RunEvidence>& evidence() const { return m_evidence; }
+    // The evidence so far, taken, as takeSuites() takes the suites.
+    [[nodiscard]] std::vector<report::RunEvidence> takeEvidence() {
+        return std::exchange(m_evidence, {});
+    }
     [[nodiscard]] std::size_t passed() const { return m_passed; }
     [[nodiscard]] std::size_t failed() const { return m_failed; }
 
   private:
-    // Judges the step, then reports it on standard error and as the test
-    // case it gives.
-    report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables);
     // The variables' values, drawn for generated ones; what keeps a step
     // from running, if anything.
     struct Unset {
@@ -80,6 +84,10 @@ class ScenarioRunner {
     void beginRun(const Scenario& scenario, const DataRow* row);
     // How many times a repeated step runs in this run.
     long long repeats(const Repeat& repeat, Variables& variables);
+    // Judges the step, then reports it on standard error and as the test
+    // case it gives, and keeps its evidence.
+    report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables,
+                             report::RunEvidence& evidence);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
@@ -88,6 +96,7 @@ class ScenarioRunner {
     std::ostream& m_err;
     Variables m_commandLine;
     std::vector<report::TestSuite> m_suites;
+    std::vector<report::RunEvidence> m_evidence;
     std::size_t m_passed = 0;
     std::size_t m_failed = 0;
     CaseValues* m_values = nullptr;

@@ -1,6 +1,8 @@
 // Quoting text for JSON, XML, HTML and a shell.
 #include "Quoting.h"
 
+#include <array>
+
 #include "JsonText.h"
 
 namespace tavo::support {
@@ -45,27 +47,49 @@ bool XmlAllows(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-enum class XmlPlace { Attribute, Content };
+// What a target does with each character: the references it writes for
+// ASCII characters, and whether a character outside what XML 1.0 allows, or
+// DEL, becomes U+FFFD. One table per target, one loop for all of them.
+struct EscapeRules {
+    std::array<std::string_view, 128> references{};  // empty: kept as it is
+    bool replaceDelete = false;
+};
 
-std::string EscapedXml(std::string_view text, XmlPlace place) {
+constexpr EscapeRules MakeRules(bool attribute, bool html) {
+    EscapeRules rules;
+    rules.references['&'] = "&amp;";
+    rules.references['<'] = "&lt;";
+    rules.references['>'] = "&gt;";
+    if (attribute || html) rules.references['"'] = "&quot;";
+    if (html) {
+        rules.references['\''] = "&#39;";
+        rules.replaceDelete = true;
+    } else {
+        // Kept as they are, where a parser would turn them into line feeds,
+        // or, in an attribute, into spaces.
+        rules.references['\r'] = "&#13;";
+        if (attribute) {
+            rules.references['\t'] = "&#9;";
+            rules.references['\n'] = "&#10;";
+        }
+    }
+    return rules;
+}
+
+constexpr EscapeRules kXmlContent = MakeRules(false, false);
+constexpr EscapeRules kXmlAttribute = MakeRules(true, false);
+constexpr EscapeRules kHtml = MakeRules(false, true);
+
+std::string Escaped(std::string_view text, const EscapeRules& rules) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
         const char32_t c = NextCodePoint(text, at);
-        if (!XmlAllows(c)) {
+        if (!XmlAllows(c) || (c == 0x7F && rules.replaceDelete)) {
             out += kReplacement;
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '"' && place == XmlPlace::Attribute) {
-            out += "&quot;";
-        } else if (c == '\r' || (c < 0x20 && place == XmlPlace::Attribute)) {
-            // Kept as they are, where a parser would turn them into spaces or line feeds.
-            out += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
+        } else if (c < 0x80 && !rules.references[c].empty()) {
+            out += rules.references[c];
         } else {
             out.append(text, start, at - start);
         }
@@ -77,36 +101,11 @@ std::string EscapedXml(std::string_view text, XmlPlace place) {
 
 std::string QuoteJson(std::string_view utf8) { return CompactJson(Json::Value(std::string(utf8))); }
 
-std::string EscapeXmlText(std::string_view utf8) { return EscapedXml(utf8, XmlPlace::Content); }
+std::string EscapeXmlText(std::string_view utf8) { return Escaped(utf8, kXmlContent); }
 
-std::string EscapeXmlAttribute(std::string_view utf8) {
-    return EscapedXml(utf8, XmlPlace::Attribute);
-}
+std::string EscapeXmlAttribute(std::string_view utf8) { return Escaped(utf8, kXmlAttribute); }
 
-std::string EscapeHtmlText(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t start = at;
-        const char32_t c = NextCodePoint(utf8, at);
-        if (!XmlAllows(c) || c == 0x7F) {
-            out += kReplacement;
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c == '\'') {
-            out += "&#39;";
-        } else {
-            out.append(utf8, start, at - start);
-        }
-    }
-    return out;
-}
+std::string EscapeHtmlText(std::string_view utf8) { return Escaped(utf8, kHtml); }
 
 std::string QuoteForShell(std::string_view text) {
     std::string out = "'";

@@ -63,6 +63,12 @@ TEST_F(OutputLoss, AFullDiskUnderAnOutputIsToldWithItsReasonAndExitsFive) {
         {"the check's JUnit report",
          {"--check-library", "--junit", "/dev/full"},
          "cannot write the JUnit report /dev/full: No space left on device"},
+        {"the HTML report of a scenario run",
+         {"--html", "/dev/full", "--scenario", passing},
+         "cannot write the HTML report /dev/full: No space left on device"},
+        {"the check's HTML report",
+         {"--check-library", "--html", "/dev/full"},
+         "cannot write the HTML report /dev/full: No space left on device"},
         // The evidence is gone: lost output outranks what it would have told.
         {"a lost report outranks a failed expectation",
          {"--junit", "/dev/full", "--scenario", failing},
@@ -100,6 +106,9 @@ TEST_F(OutputLoss, TheFoldersOfAnOutputFileAreMade) {
         {"the check's report",
          {"--check-library", "--report", PathToUtf8(folder / "c" / "check.json")},
          folder / "c" / "check.json"},
+        {"a scenario run's HTML report",
+         {"--html", PathToUtf8(folder / "d" / "x.html"), "--scenario", passing},
+         folder / "d" / "x.html"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -122,14 +131,17 @@ TEST_F(OutputLoss, AReportReplacesTheOldOneWhole) {
     const fs::path check = reports / "check.json";
     m_folder.write("reports/junit.xml", "<old/>\n");
     m_folder.write("reports/check.json", "{}\n");
-    const RunResult scenarios = run({"--junit", PathToUtf8(junit), "--scenario",
-                                     scenario("one", R"({"press": "getVersionA"})"), "--scenario",
-                                     scenario("two", R"({"press": "getVersion"})")});
+    const fs::path page = reports / "page.html";
+    m_folder.write("reports/page.html", "<old/>\n");
+    const RunResult scenarios = run({"--junit", PathToUtf8(junit), "--html", PathToUtf8(page),
+                                     "--scenario", scenario("one", R"({"press": "getVersionA"})"),
+                                     "--scenario", scenario("two", R"({"press": "getVersion"})")});
     ASSERT_EQ(scenarios.status, cli::kExitOk) << scenarios.err;
     const std::string report = ReadFileBytes(junit);
     EXPECT_EQ(report.rfind("<?xml", 0), 0u) << report;
     EXPECT_NE(report.find("<testsuite name=\"two\""), std::string::npos) << report;
     EXPECT_EQ(report.find("<old/>"), std::string::npos) << report;
+    EXPECT_EQ(ReadFileBytes(page).rfind("<!DOCTYPE html>", 0), 0u);
 
     const RunResult checked = run({"--check-library", "--report", PathToUtf8(check)});
     ASSERT_EQ(checked.status, cli::kExitOk) << checked.err;
@@ -138,7 +150,7 @@ TEST_F(OutputLoss, AReportReplacesTheOldOneWhole) {
     for (const auto& entry : fs::directory_iterator(reports))
         names.push_back(PathToUtf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"check.json", "junit.xml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"check.json", "junit.xml", "page.html"}));
 }
 
 TEST_F(OutputLoss, ACutLastLineOfTheTranscriptIsEndedBeforeTheRunsLines) {

@@ -68,7 +68,7 @@ class Jobs : public Runner {
 // numbers (runs of ten digits or more).
 std::string WithoutTimes(const std::string& text) {
     static const std::regex kTimes(
-        R"([0-9]+\.[0-9]+ ms|time="[0-9.]+"|[0-9-]{10} [0-9:]{8}|[0-9]{10,})");
+        R"([0-9]+\.[0-9]+ ms|time="[0-9.]+"|timestamp="[0-9T:-]+"|[0-9-]{10} [0-9:]{8}|[0-9]{10,})");
     return std::regex_replace(text, kTimes, "#");
 }
 

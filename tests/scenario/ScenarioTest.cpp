@@ -2,7 +2,11 @@
 // --bail, the reports, and every way a scenario file can be wrong.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "RunnerFixture.h"
+#include "Sha256.h"
+#include "SystemText.h"
 #include "TextConversion.h"
 
 namespace {
@@ -420,17 +424,21 @@ TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
         int status;
         const char* errors;
         const char* firstError;
+        // A library that failed is not asked its version for the report.
+        const char* versionTold;
     } kCases[] = {
         {"a library that cannot be loaded",
          {"--library", (m_folder.path() / "no-such-library").string()},
          1,
          "errors=\"2\"",
-         "<error message=\"getVersion (ordinal 2) cannot be called: the payment library "},
+         "<error message=\"getVersion (ordinal 2) cannot be called: the payment library ",
+         "not asked: the library was not loaded"},
         {"a library that crashes",
          {},
          4,
          "errors=\"1\"",
-         "<error message=\"the library failed: abort\" type=\"fault\">"},
+         "<error message=\"the library failed: abort\" type=\"fault\">",
+         "not asked: the library failed in this run"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +451,10 @@ TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
                   std::string::npos)
             << xml;
         EXPECT_NE(xml.find(c.firstError), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<property name=\"library.getVersionA\" value=\"" +
+                           std::string(c.versionTold) + "\"/>"),
+                  std::string::npos)
+            << xml;
         EXPECT_EQ(xml.find("not JSON"), std::string::npos) << xml;
         EXPECT_NE(result.err.find("error: pay (merchantScanPay, "), std::string::npos)
             << result.err;
@@ -560,13 +572,66 @@ TEST_F(Scenarios, TheReportsMaskTheSecrets) {
     const std::string file = write("s.json", R"({"steps": [{"name": "echo", "press": "orderQueryA",
         "expect": {"echo": "A7C3E19B5D28F04A6B9E3C71D5F0824E!"}}]})");
     const std::string junit = (m_folder.path() / "report.xml").string();
-    const RunResult result = run({"--junit", junit, "--scenario", file});
+    const std::string html = (m_folder.path() / "report.html").string();
+    const RunResult result = run({"--junit", junit, "--html", html, "--scenario", file});
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err.find("A7C3E19B"), std::string::npos) << result.err;
+    const std::string page = ReadFileBytes(html);
+    EXPECT_EQ(page.find("A7C3E19B"), std::string::npos);
+    // The failed step's request shows its device key member masked.
+    EXPECT_NE(page.find("&quot;devKey&quot; : &quot;" + std::string(kDevKey.size(), '*')),
+              std::string::npos)
+        << page;
     EXPECT_NE(result.err.find("echo: expected \"" + std::string(32, '*') + "!\""),
               std::string::npos)
         << result.err;
     EXPECT_EQ(ReadFileBytes(junit).find("A7C3E19B"), std::string::npos);
+}
+
+// Both reports name the library beyond doubt: where it is, its size and
+// digest, what its version entries answer; and the runner, the machine and
+// the time. The page holds the failed step with what was expected and found.
+TEST_F(Scenarios, TheReportsNameTheLibraryTheRunnerTheMachineAndTheTime) {
+    const std::string file = write("s.json", R"({"name": "named", "steps": [
+        {"name": "version", "press": "getVersion"},
+        {"name": "wrong name", "press": "getVersionA", "expect": {"name": "nobody"}}]})");
+    const std::string junit = (m_folder.path() / "report.xml").string();
+    const std::string html = (m_folder.path() / "report.html").string();
+    const RunResult result = run({"--junit", junit, "--html", html, "--scenario", file});
+    EXPECT_EQ(result.status, 3) << result.err;
+
+    const std::filesystem::path library =
+        std::filesystem::absolute(TAVO_STANDIN_LIBRARY).lexically_normal();
+    tavo::conformance::Sha256 digest;
+    digest.add(ReadFileBytes(library));
+    const std::string sha256 = digest.hexDigest();
+    const std::string xml = ReadFileBytes(junit);
+    EXPECT_TRUE(std::regex_search(
+        xml, std::regex("<testsuite name=\"named\" [^>]* timestamp=\"20[0-9]{2}-[0-9]{2}-[0-9]{2}T"
+                        "[0-9]{2}:[0-9]{2}:[0-9]{2}\" hostname=\"[^\"]+\">\n    <properties>\n")))
+        << xml;
+    for (const std::string& property :
+         {"name=\"library.path\" value=\"" + tavo::text::PathToUtf8(library) + "\"",
+          "name=\"library.size\" value=\"" + std::to_string(std::filesystem::file_size(library)) +
+              "\"",
+          "name=\"library.sha256\" value=\"" + sha256 + "\"",
+          std::string("name=\"library.getVersion\" value=\"{&quot;description&quot;:"),
+          std::string("name=\"library.getVersionA\" value=\"{&quot;description&quot;:"),
+          std::string("name=\"isolation\" value=\"process\""),
+          std::string("name=\"runner\" value=\"tavoRelixCli ")}) {
+        EXPECT_NE(xml.find("<property " + property), std::string::npos) << property << "\n" << xml;
+    }
+
+    const std::string page = ReadFileBytes(html);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0U);
+    for (const std::string& shown :
+         {"<dd>" + sha256 + "</dd>",
+          std::string("1 passed</span>, <span class=\"failed\">1 failed"),
+          std::string("<details class=\"step failed\" open>"),
+          std::string("<td>name</td><td>=</td><td>nobody</td><td>&quot;tavoRelix payment platform "
+                      "simulator&quot;</td><td class=\"failed\">failed</td>")}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    }
 }
 
 TEST_F(Scenarios, AMalformedScenarioIsAUsageErrorBeforeAnyPress) {
