@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <sstream>
 #include <string_view>
 
@@ -21,14 +22,15 @@ constexpr const char* kAbsent = "(absent)";
 // transcript holds.
 bool IsSecretMember(const std::string& name) { return name == "devKey" || name == "paymentCode"; }
 
-// Each byte's value as a base64 digit, or -1 for a byte that is none.
-constexpr std::array<signed char, 256> kBase64Digits = [] {
-    std::array<signed char, 256> digits{};
-    digits.fill(-1);
+// Each byte's value as a base64 digit, or kNotBase64 for a byte that is none.
+constexpr std::uint8_t kNotBase64 = 0xFF;
+constexpr std::array<std::uint8_t, 256> kBase64Digits = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(kNotBase64);
     constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::size_t i = 0; i < kAlphabet.size(); ++i)
-        digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+        digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
     return digits;
 }();
 
@@ -39,8 +41,8 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
     int bits = 0;
     for (const char c : text) {
         if (c == '=') break;
-        const int value = kBase64Digits[static_cast<unsigned char>(c)];
-        if (value < 0) return std::nullopt;
+        const std::uint8_t value = kBase64Digits[static_cast<unsigned char>(c)];
+        if (value == kNotBase64) return std::nullopt;
         buffer = (buffer << 6 | static_cast<unsigned>(value)) & 0xFFFFFF;
         bits += 6;
         if (bits >= 8) {
