@@ -1,6 +1,10 @@
 // Gives a fuzz input to a reader that takes only a path: the bytes are
 // written to a file of this process's own, rewritten for every input, so that
 // the reader is fuzzed through the very way it opens and reads its files.
+// On Linux the file is an anonymous one in memory, named by its descriptor
+// (/proc/self/fd/N): a file on the disk costs each input a removal and a
+// creation, which on a file system that discards freed blocks took more time
+// than the reading itself.
 #pragma once
 
 #include <chrono>
@@ -15,7 +19,54 @@
 #include <string_view>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace tavo::fuzzing {
+
+#if defined(__linux__)
+
+class InputFile {
+  public:
+    explicit InputFile(std::string_view name)
+        : m_descriptor(memfd_create(std::string(name).c_str(), MFD_CLOEXEC)),
+          m_path("/proc/self/fd/" + std::to_string(m_descriptor)) {
+        if (m_descriptor < 0) Stop("cannot make the fuzz input file");
+    }
+    ~InputFile() { (void)close(m_descriptor); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // A failed write would fuzz a stale file, so it ends the run.
+    void write(std::string_view bytes) const {
+        if (ftruncate(m_descriptor, 0) != 0) Stop("cannot empty the fuzz input file");
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = pwrite(m_descriptor, bytes.data() + done, bytes.size() - done,
+                                         static_cast<off_t>(done));
+            if (wrote <= 0) Stop("cannot write the fuzz input file");
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+    void write(const std::uint8_t* data, std::size_t size) const {
+        write(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
+  private:
+    [[noreturn]] static void Stop(const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+
+    int m_descriptor;
+    std::filesystem::path m_path;
+};
+
+#else
 
 class InputFile {
   public:
@@ -62,6 +113,8 @@ class InputFile {
 
     std::filesystem::path m_path;
 };
+
+#endif
 
 // The line a "FILE:LINE: what" message names, when message is one for file
 // (given as the message writes it); 0 when it is not.

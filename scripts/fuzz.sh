@@ -58,7 +58,8 @@ report() {
     exit 1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build/fuzz/$target.log")
-  echo "$target: ${runs:-?} inputs, no finding"
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "build/fuzz/$target.log")
+  echo "$target: ${runs:-?} inputs (${rate:-?} a second), no finding"
 }
 for index in "${!wanted[@]}"; do
   target=${wanted[$index]}

@@ -13,7 +13,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format git python3
+  build-essential cmake ninja-build ccache pkg-config clang-format git python3 jq
   libjsoncpp-dev libre2-dev libicu-dev libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-noto-cjk xvfb xauth libxml2-utils man-db groff-base
   openbox wmctrl xdotool x11-utils mandoc desktop-file-utils appstream

@@ -78,6 +78,10 @@ BOOL CtavoRelixTesterApp::InitInstance() {
         std::cerr << text::Utf16ToUtf8(m_pszAppName) << ": cannot open the transcript "
                   << text::PathToUtf8(*settings.transcriptPath) << "\n";
     }
+    if (transcript.endedCutLine()) {
+        std::cerr << "warning: the transcript " << text::PathToUtf8(*settings.transcriptPath)
+                  << " ended in a cut line; it is ended before this run's lines\n";
+    }
 
     ui::CtavoRelixTesterDlg dlg(recorder.library(), clock, settings.initialTexts);
     if (transcript.isOpen()) dlg.recordPresses(recorder, transcript);

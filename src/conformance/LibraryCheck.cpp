@@ -222,6 +222,7 @@ const paylib::ProbeReply& ProbingLibrary::call(paylib::Entry entry,
 // the reply may carry a text for the caller to keep.
 template <typename Answer>
 bool NoteWithoutText(paylib::Entry entry, const paylib::ProbeReply& reply, Answer& answer) {
+    answer.endedBefore = reply.endedBefore;
     if (!reply.fault.empty()) {
         answer.fault = reply.fault;
         answer.unavailable = paylib::FaultLine(entry, reply.fault, reply.ran);

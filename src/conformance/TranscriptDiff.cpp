@@ -2,7 +2,10 @@
 #include "TranscriptDiff.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <sstream>
+#include <string_view>
 
 #include "JsonText.h"
 #include "SystemText.h"
@@ -19,16 +22,27 @@ constexpr const char* kAbsent = "(absent)";
 // transcript holds.
 bool IsSecretMember(const std::string& name) { return name == "devKey" || name == "paymentCode"; }
 
-std::optional<std::string> DecodeBase64(const std::string& text) {
-    static const std::string kAlphabet =
+// Each byte's value as a base64 digit, or kNotBase64 for a byte that is none.
+constexpr std::uint8_t kNotBase64 = 0xFF;
+constexpr std::array<std::uint8_t, 256> kBase64Digits = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(kNotBase64);
+    constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+        digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    return digits;
+}();
+
+std::optional<std::string> DecodeBase64(const std::string& text) {
     std::string bytes;
+    bytes.reserve(text.size() / 4 * 3 + 2);
     unsigned buffer = 0;
     int bits = 0;
     for (const char c : text) {
         if (c == '=') break;
-        const auto value = kAlphabet.find(c);
-        if (value == std::string::npos) return std::nullopt;
+        const std::uint8_t value = kBase64Digits[static_cast<unsigned char>(c)];
+        if (value == kNotBase64) return std::nullopt;
         buffer = (buffer << 6 | static_cast<unsigned>(value)) & 0xFFFFFF;
         bits += 6;
         if (bits >= 8) {

@@ -20,6 +20,9 @@ struct ProbeReply {
     host::ProbedMessage answer;
     std::string fault;
     std::chrono::microseconds ran{0};
+    // Set when the library's host had ended on its own since the call
+    // before, as a call's answer tells it; the probe went to a new host.
+    std::string endedBefore{};
 };
 
 // The last probed answer read again: its bytes (none when there was no

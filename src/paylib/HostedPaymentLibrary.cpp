@@ -230,6 +230,7 @@ NarrowAnswer HostedPaymentLibrary::callNarrow(Entry entry, const char* request) 
 
 ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::string>& request) {
     ProbeReply reply;
+    reply.endedBefore = endedSinceLastCall();
     ensureStarted();
     if (!m_host) {
         reply.answer = {host::AnswerKind::Unavailable, host::AnswerStorage::Own,
@@ -243,6 +244,7 @@ ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::str
         reply.fault = outcome.fault;
     } else if (outcome.probed) {
         reply.answer = *outcome.probed;
+        m_lastAnswered = InfoOf(entry).name;
     } else if (outcome.answer.kind == host::AnswerKind::Unavailable) {
         // A host that cannot probe calls it a call it cannot make.
         reply.answer = {host::AnswerKind::Unavailable, host::AnswerStorage::Own,

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,23 @@ Json::CharReaderBuilder BuilderFor(const JsonRules& rules) {
     builder["failIfExtra"] = rules.afterValue == JsonAfterValue::NothingButBlanks;
     builder["skipBom"] = rules.byteOrderMark == JsonByteOrderMark::Skipped;
     return builder;
+}
+
+// A reader for each set of rules, made once per thread and used again:
+// making one builds JsonCpp's settings anew, which cost more than reading a
+// short text, and the check for duplicate names reads each name on its own.
+// A reader starts each parse afresh, even after one that threw.
+Json::CharReader& ReaderFor(const JsonRules& rules) {
+    struct Made {
+        JsonRules rules;
+        std::unique_ptr<Json::CharReader> reader;
+    };
+    thread_local std::vector<Made> made;
+    for (Made& one : made) {
+        if (one.rules == rules) return *one.reader;
+    }
+    made.push_back({rules, std::unique_ptr<Json::CharReader>(BuilderFor(rules).newCharReader())});
+    return *made.back().reader;
 }
 
 long NumberAt(std::string_view text, std::size_t& at) {
@@ -91,22 +109,40 @@ JsonError FirstError(std::string_view text, std::string report) {
     return error;
 }
 
+// A writer for each indentation, made once per thread, as the readers are;
+// a writer starts each document afresh.
 std::string Written(const Json::Value& value, const char* indentation) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = indentation;
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    struct Made {
+        std::string indentation;
+        std::unique_ptr<Json::StreamWriter> writer;
+    };
+    thread_local std::vector<Made> made;
+    Json::StreamWriter* writer = nullptr;
+    for (Made& one : made) {
+        if (one.indentation == indentation) writer = one.writer.get();
+    }
+    if (writer == nullptr) {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = indentation;
+        builder["emitUTF8"] = true;
+        made.push_back(
+            {indentation, std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter())});
+        writer = made.back().writer.get();
+    }
+    std::ostringstream text;
+    writer->write(value, &text);
+    return std::move(text).str();
 }
 
 }  // namespace
 
 JsonReading ReadJson(std::string_view text, const JsonRules& rules) {
-    const std::unique_ptr<Json::CharReader> reader(BuilderFor(rules).newCharReader());
+    Json::CharReader& reader = ReaderFor(rules);
     JsonReading reading;
     Json::Value value;
     std::string report;
     try {
-        if (reader->parse(text.data(), text.data() + text.size(), &value, &report)) {
+        if (reader.parse(text.data(), text.data() + text.size(), &value, &report)) {
             reading.value = std::move(value);
             return reading;
         }

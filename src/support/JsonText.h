@@ -36,6 +36,8 @@ struct JsonRules {
     // from the text's first byte; the values' own offsets, as JsonCpp keeps
     // them, from after a skipped mark.
     JsonByteOrderMark byteOrderMark = JsonByteOrderMark::Skipped;
+
+    friend bool operator==(const JsonRules&, const JsonRules&) = default;
 };
 
 // Strict JSON: no comments, no trailing commas, an object or an array, each

@@ -1,7 +1,6 @@
 // Reading a whole file through the C library, whose errno tells why it failed.
 #include "WholeFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +33,9 @@ FileContents ReadWholeFile(const std::filesystem::path& path) {
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
     if (!file) return Failure(errno, "cannot be opened");
+    // The reads below fill room of their own, so a buffer of the C library's
+    // would only be one more copy (and one more allocation per file).
+    (void)std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::error_code error;
     const bool regular = std::filesystem::is_regular_file(path, error);
     const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
@@ -43,7 +45,10 @@ FileContents ReadWholeFile(const std::filesystem::path& path) {
     const auto makeRoom = [&contents](std::size_t room) {
         contents.resize_and_overwrite(room, [room](char*, std::size_t) { return room; });
     };
-    makeRoom(error ? kFirstStep : std::max<std::size_t>(size + 1, kFirstStep));
+    // A regular file whose size is known is read into room for one byte
+    // more, which the read finds at its end; the step is for files that do
+    // not tell their size (a pipe, a file of /proc), and for one that grows.
+    makeRoom(!regular || error || size == 0 ? kFirstStep : static_cast<std::size_t>(size) + 1);
     std::size_t length = 0;
     for (;;) {
         errno = 0;

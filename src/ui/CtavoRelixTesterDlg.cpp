@@ -2,11 +2,15 @@
 // command dispatch.
 #include "CtavoRelixTesterDlg.h"
 
+#include <iostream>
+#include <string>
 #include <utility>
 
 #include "CAboutDlg.h"
 #include "ControlIds.h"
 #include "ShellSupport.h"
+#include "SystemText.h"
+#include "TextConversion.h"
 #include "WinApp.h"
 
 namespace tavo::ui {
@@ -111,9 +115,24 @@ void CtavoRelixTesterDlg::OnCommandButton(UINT nID) {
         m_pressMessageBoxes.clear();
         m_recorder->begin(*this);
         (m_commands.*(command->run))();
+        const bool wasWritten = !m_transcript->failure();
         m_transcript->write(
             m_recorder->finish(*command, *this, std::exchange(m_pressMessageBoxes, {})));
+        if (wasWritten && m_transcript->failure()) TellTranscriptLost();
     }
+}
+
+// Told once, as the runner tells it on standard error, and in a message box,
+// since a window started from a menu has no standard error to read; the
+// transcript writes nothing after a failed line.
+void CtavoRelixTesterDlg::TellTranscriptLost() {
+    const std::string what = "cannot write the transcript " +
+                             text::PathToUtf8(m_transcript->path()) + ": " +
+                             m_transcript->failure().message();
+    std::cerr << "tavoRelixTester: " << what << "\n";
+    const std::u16string box =
+        text::Utf8ToUtf16(what + "; the presses after this one are not recorded.").value_or(u"");
+    (void)framework::AfxMessageBox(box, framework::MB_ICONWARNING);
 }
 
 std::u16string CtavoRelixTesterDlg::GetDlgItemText(int id) const {

@@ -53,6 +53,7 @@ class CtavoRelixTesterDlg : public framework::CDialogEx, public form::TesterForm
     void OnPaint();
     framework::HCURSOR OnQueryDragIcon();
     void OnCommandButton(framework::UINT nID);
+    void TellTranscriptLost();
 
   private:
     framework::HICON m_hIcon;

@@ -25,6 +25,21 @@ check() {
 }
 
 check "the checkout" "$(commit_of "$source")" "$(git -C "$source" describe --always --dirty --abbrev=12)"
+# The build looks again only when what the description depends on changed:
+# git's HEAD and index, and each tracked file and folder.
+"$cmake" -DSOURCE_DIR="$source" -DGIT="$(command -v git)" -DTEMPLATE="$template" \
+  -DOUTPUT="$work/out.cpp" -DSTAMP="$work/stamp" -DDEPFILE="$work/stamp.d" -P "$script"
+listed() { grep -qxF "  $1 \\" "$work/stamp.d" || grep -qxF "  $1" "$work/stamp.d"; }
+for input in "$(git -C "$source" rev-parse --path-format=absolute --git-path HEAD)" \
+  "$(git -C "$source" rev-parse --path-format=absolute --git-path index)" \
+  "$source/CMakeLists.txt" "$source/src/version"; do
+  if [ -f "$work/stamp" ] && head -1 "$work/stamp.d" | grep -qxF "$work/stamp: \\" && listed "$input"; then
+    echo "ok: the lookup depends on $input"
+  else
+    echo "FAIL: the dependency file does not name $input" >&2
+    fail=1
+  fi
+done
 outside=$(mktemp -d)
 trap 'rm -rf "$outside"' EXIT
 mkdir -p "$outside/plain" "$outside/outer/unpacked"

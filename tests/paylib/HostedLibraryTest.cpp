@@ -17,6 +17,7 @@
 #include <fstream>
 #endif
 
+#include "AnswerProbe.h"
 #include "DrillException.h"
 #include "DynamicPaymentLibrary.h"
 #include "HostedPaymentLibrary.h"
@@ -222,6 +223,27 @@ TEST(HostedLibrary, AHostThatEndsBetweenCallsIsToldAsSuchAndTheNextCallIsAnswere
                   kSegvWords);
     // Told once: the host the second call started lives on.
     EXPECT_EQ(library.callWide(Entry::getVersion, nullptr).endedBefore, "");
+}
+
+// The same before a probe, the library check's call: the probe is answered
+// by a new host, and the end is told with the probe that found it.
+TEST(HostedLibrary, AHostThatEndsBetweenProbesIsToldAsSuchAndTheNextProbeIsAnswered) {
+    SetEnvironment("ASAN_OPTIONS", "handle_segv=0:handle_abort=0:detect_leaks=0");
+    const auto lateCrash = tavo::test_support::BuildTreePath(TAVO_BROKEN_LIBRARY_LATE_CRASH);
+    HostedPaymentLibrary library(lateCrash, {kHost, 20s, nullptr});
+    const ProbeReply first = library.probe(Entry::getVersionA, std::nullopt);
+    ASSERT_EQ(first.fault, "");
+    EXPECT_EQ(first.answer.kind, host::AnswerKind::Text);
+    EXPECT_EQ(first.endedBefore, "");
+    std::this_thread::sleep_for(1s);  // the library's thread crashes meanwhile
+    const ProbeReply second = library.probe(Entry::getVersion, std::nullopt);
+    EXPECT_EQ(second.fault, "");
+    EXPECT_EQ(second.answer.kind, host::AnswerKind::Text);
+    EXPECT_EQ(second.endedBefore,
+              std::string("the library's host ended between calls, after getVersionA answered: ") +
+                  kSegvWords);
+    // Told once: the host the second probe started lives on.
+    EXPECT_EQ(library.probe(Entry::getVersion, std::nullopt).endedBefore, "");
 }
 
 TEST(HostedLibrary, AMissingHostIsToldAtEachCall) {

@@ -227,12 +227,16 @@ TEST(SimulatorConfiguration, EachProblemIsNamedWithoutTheKeys) {
     EXPECT_NE(problem.find("cannot read"), std::string::npos);
 }
 
-TEST(SimulatorConfiguration, TheShippedFileAcceptsTheTestIdentityAndNothingElse) {
+// The shipped file holds the stand-in's test merchant (with a second
+// terminal) and the merchant of the shipped profile "merchant-b", whose
+// examples the pages show.
+TEST(SimulatorConfiguration, TheShippedFileAcceptsTheTestIdentitiesAndNothingElse) {
     std::string problem;
     const auto config = LoadSimulatorConfig(
         std::filesystem::path(TAVO_BIN_DIR) / "tavoRelixSimulator.json", problem);
     ASSERT_TRUE(config.has_value()) << problem;
     const std::string key = "A7C3E19B5D28F04A6B9E3C71D5F0824E";
+    const std::string keyB = "0000000000000000000000000000BEEF";
     struct Case {
         const char* organizationNo;
         const char* merchantId;
@@ -243,17 +247,26 @@ TEST(SimulatorConfiguration, TheShippedFileAcceptsTheTestIdentityAndNothingElse)
     };
     const Case kCases[] = {
         {"517", "800290000000457", "95007268", "000001", key, ResultCode::Success},
-        {"518", "800290000000457", "95007268", "000001", key, ResultCode::UnknownInstitution},
+        {"517", "800290000000457", "95007270", "000001", key, ResultCode::Success},
+        {"518", "800290000000999", "95007269", "000002", keyB, ResultCode::Success},
+        {"519", "800290000000457", "95007268", "000001", key, ResultCode::UnknownInstitution},
+        {"518", "800290000000457", "95007268", "000001", key, ResultCode::UnknownMerchant},
+        {"517", "800290000000999", "95007269", "000002", keyB, ResultCode::UnknownMerchant},
         {"517", "800290000000458", "95007268", "000001", key, ResultCode::UnknownMerchant},
         {"517", "800290000000457", "95007269", "000001", key, ResultCode::UnknownTerminal},
+        {"518", "800290000000999", "95007268", "000002", key, ResultCode::UnknownTerminal},
         {"517", "800290000000457", "95007268", "000002", key, ResultCode::UnknownOperator},
+        {"518", "800290000000999", "95007269", "000001", keyB, ResultCode::UnknownOperator},
+        {"518", "800290000000999", "95007269", "000002", key, ResultCode::DeviceKeyMismatch},
+        {"517", "800290000000457", "95007270", "000001", keyB, ResultCode::DeviceKeyMismatch},
         {"517", "800290000000457", "95007268", "000001", key.substr(0, 31),
          ResultCode::DeviceKeyMismatch},
         {"517", "800290000000457", "95007268", "000001", key + "0", ResultCode::DeviceKeyMismatch},
         {"517", "800290000000457", "95007268", "000001", "", ResultCode::DeviceKeyMismatch},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(InfoOf(c.expected).number);
+        SCOPED_TRACE(std::string(c.organizationNo) + " " + c.merchantId + " " + c.terminalId + " " +
+                     c.operId + " expects " + std::string(InfoOf(c.expected).number));
         EXPECT_EQ(config->check({c.organizationNo, c.merchantId, c.terminalId, c.operId, c.devKey}),
                   c.expected);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <cstdlib>
 #include <optional>
@@ -103,6 +104,83 @@ TEST(AppStartup, TheTranscriptSettingRecordsEveryPressAsTheRunnerDoes) {
     // The shipped device key and payment code never reach the file.
     EXPECT_EQ(written.find("908172"), std::string::npos);
     EXPECT_EQ(written.find("A7C3E19B"), std::string::npos);
+}
+
+// A transcript whose last line a kill cut is ended before the window's
+// lines, and said so as the runner says it.
+TEST(AppStartup, ATranscriptEndingInACutLineIsEndedAndToldAtStart) {
+    const test_support::TemporaryFolder folder;
+    const std::filesystem::path transcript = folder.write("cut.jsonl", "{\"command\":\"getVe");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("TAVORELIX_TRANSCRIPT", transcript.c_str(), 1);
+    setenv("TAVORELIX_SIM_DB", ":memory:", 1);
+
+    app::CtavoRelixTesterApp app;
+    WhenShown([] { return QApplication::activeModalWidget(); },
+              [&](QWidget* widget) {
+                  auto* window = dynamic_cast<framework::qt::QtDialogWindow*>(widget);
+                  ASSERT_NE(window, nullptr);
+                  QTest::mouseClick(window->Control(id::kGetVersion), Qt::LeftButton);
+                  QTest::mouseClick(window->Control(id::kCancel), Qt::LeftButton);
+              },
+              "the main window");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance());
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("TAVORELIX_TRANSCRIPT");
+    unsetenv("TAVORELIX_SIM_DB");
+    unsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_NE(err.find("warning: the transcript " + transcript.string() +
+                       " ended in a cut line; it is ended before this run's lines\n"),
+              std::string::npos)
+        << err;
+    const std::string written = test_support::ReadFileBytes(transcript);
+    EXPECT_EQ(written.rfind("{\"command\":\"getVe\n{", 0), 0u) << written;
+}
+
+// A line that cannot be written is told once, on standard error as the
+// runner tells it and in a message box over the window.
+TEST(AppStartup, ATranscriptThatCannotBeWrittenIsToldOnceInAMessageBox) {
+    const test_support::TemporaryFolder folder;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("TAVORELIX_TRANSCRIPT", "/dev/full", 1);
+    setenv("TAVORELIX_SIM_DB", ":memory:", 1);
+
+    app::CtavoRelixTesterApp app;
+    std::vector<std::u16string> boxes;
+    WhenShown([] { return QApplication::activeModalWidget(); },
+              [&](QWidget* widget) {
+                  auto* window = dynamic_cast<framework::qt::QtDialogWindow*>(widget);
+                  ASSERT_NE(window, nullptr);
+                  for (int press = 0; press < 2; ++press) {
+                      const QPointer<QTimer> waiting =
+                          WhenShown([&] { return ModalOtherThan(window); },
+                                    [&](QWidget* box) {
+                                        if (auto* message = qobject_cast<QMessageBox*>(box))
+                                            boxes.push_back(message->text().toStdU16String());
+                                        PressKey(box, Qt::Key_Return);
+                                    },
+                                    "the message box");
+                      QTest::mouseClick(window->Control(id::kGetVersion), Qt::LeftButton);
+                      delete waiting.data();  // the second press shows none
+                  }
+                  QTest::mouseClick(window->Control(id::kCancel), Qt::LeftButton);
+              },
+              "the main window");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance());
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("TAVORELIX_TRANSCRIPT");
+    unsetenv("TAVORELIX_SIM_DB");
+    unsetenv("XDG_CONFIG_HOME");
+
+    const std::string told = "cannot write the transcript /dev/full: No space left on device";
+    EXPECT_EQ(err.find("tavoRelixTester: " + told + "\n"), err.rfind("tavoRelixTester: " + told));
+    EXPECT_NE(err.find("tavoRelixTester: " + told + "\n"), std::string::npos) << err;
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{
+                         u"cannot write the transcript /dev/full: No space left on device; the "
+                         u"presses after this one are not recorded."}));
 }
 
 TEST(AppStartup, AProfileOnTheCommandLineFillsTheWindowAndAnUnknownOneStopsItFirst) {
