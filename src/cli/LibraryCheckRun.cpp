@@ -52,14 +52,12 @@ class HostedTarget final : public conformance::ProbeTarget {
     paylib::HostedPaymentLibrary& m_library;
 };
 
-// The table, then the reports; gives status, or the lost output's status
-// when a report could not be written.
+// The reports; gives status, or the lost output's status when a report
+// could not be written.
 [[nodiscard]] int WriteReports(const Options& options, const conformance::LibraryFacts& facts,
                                const std::string& loadFailure,
                                const std::vector<conformance::CheckRow>& rows, int status,
-                               std::ostream& out, std::ostream& err) {
-    out << conformance::WriteCheckTable(facts, loadFailure, rows);
-    out.flush();
+                               std::ostream& err) {
     ReportFile report("report", options.report);
     if (options.report) report.finish(conformance::WriteCheckJson(facts, loadFailure, rows), err);
     ReportFile junit("JUnit report", options.junit);
@@ -70,7 +68,8 @@ class HostedTarget final : public conformance::ProbeTarget {
 }  // namespace
 
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
+                    record::TranscriptFile& transcript, std::ostream& table, std::ostream& err,
+                    support::Paint paint) {
     const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
     const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
 
@@ -94,10 +93,19 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
     if (!loadFailure.empty()) {
         err << kProgram << ": cannot load the payment library " << text::PathToUtf8(facts.path)
             << ": " << loadFailure << "\n";
-        return WriteReports(options, facts, loadFailure, {}, kExitLibraryNotLoaded, out, err);
+        table << conformance::WriteCheckHead(facts, loadFailure);
+        table.flush();
+        return WriteReports(options, facts, loadFailure, {}, kExitLibraryNotLoaded, err);
     }
 
+    table << conformance::WriteCheckHead(facts, {});
+    table.flush();
     conformance::ProbingLibrary probing(*target);
+    probing.onJudged([&](const std::vector<conformance::CheckRow>& judged) {
+        if (judged.empty()) return;
+        table << conformance::WriteCheckLine(judged.front().entry, judged, paint);
+        table.flush();
+    });
     request::SystemClock systemClock;
     std::string ledgerProblem;
     const auto machineClock = request::MakeMachineSerialClock(systemClock, ledgerProblem);
@@ -125,13 +133,15 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
                             "the command did not call its entry",
                             {}});
         }
+        table << conformance::WriteCheckLine(command.entry, rows, paint);
     }
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
     for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
+    table << conformance::WriteCheckTail(rows);
+    table.flush();
     return WriteReports(options, facts, {}, rows,
-                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, out,
-                        err);
+                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, err);
 }
 
 int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {

@@ -18,6 +18,10 @@
 
 namespace tavo::cli {
 
+// --color: whether the outcome words are coloured; Auto colours them on a
+// terminal unless NO_COLOR is set to any text.
+enum class ColourChoice { Auto, Always, Never };
+
 struct Options {
     startup::CommandLineChoices choices;  // library, isolation, call time-out, profile
     scenario::FormPresets presets;
@@ -39,6 +43,10 @@ struct Options {
     // --diff A B: compare two transcripts instead of pressing commands.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
     std::set<std::string> ignored;  // --ignore MEMBER
+    // --quiet: no output box on standard output; the steps, the totals and
+    // every error still go to standard error.
+    bool quiet = false;
+    ColourChoice colour = ColourChoice::Auto;
 };
 
 // Throws scenario::UsageError.

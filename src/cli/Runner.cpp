@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CheckedOutput.h"
+#include "Colour.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
 #include "ControlIds.h"
@@ -53,34 +54,45 @@ Plan MakePlan(const std::vector<std::string>& args) {
 
 // The scenarios in order, each with every data row; the JUnit report is
 // written anew after each, so that a run killed half-way leaves the
-// scenarios it finished rather than an empty file.
+// scenarios it finished rather than an empty file. Once --bail stops the
+// run, the runs it did not begin are reported as skipped.
 int RunScenarios(const Plan& plan, scenario::Console& console,
                  const form::InitialFieldTexts& initialTexts, ReportFile& junit,
-                 std::ostream& err) {
+                 support::Paint paint, std::ostream& err) {
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
+    runner.setPaint(paint);
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
-    const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
-        const bool carryOn = runner.run(scenario, row);
-        junit.progress(report::WriteJUnitXml(runner.suites()), err);
-        return carryOn;
-    };
     bool carryOn = true;
-    for (const scenario::Scenario& scenario : plan.scenarios) {
-        if (plan.rows.empty()) {
-            carryOn = runOnce(scenario, nullptr);
-        } else {
-            for (const scenario::DataRow& row : plan.rows) {
-                carryOn = runOnce(scenario, &row);
-                if (!carryOn) break;
-            }
+    const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
+        if (!carryOn) {
+            runner.skip(scenario, row);
+            return;
         }
-        if (!carryOn) break;
+        carryOn = runner.run(scenario, row);
+        junit.progress(report::WriteJUnitXml(runner.suites()), err);
+    };
+    for (const scenario::Scenario& scenario : plan.scenarios) {
+        if (plan.rows.empty()) runOnce(scenario, nullptr);
+        for (const scenario::DataRow& row : plan.rows) runOnce(scenario, &row);
     }
     junit.finish(report::WriteJUnitXml(runner.suites()), err);
-    err << runner.passed() << " passed, " << runner.failed() << " failed\n";
+    err << runner.passed() << " passed, " << runner.failed() << " failed, " << runner.skipped()
+        << " skipped\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
+}
+
+// Whether a stream's outcome words are coloured: --color always or never
+// as it says; auto on a terminal, unless NO_COLOR holds any text, as the
+// convention of that variable has it.
+support::Paint PaintFor(ColourChoice choice, bool terminal,
+                        const settings::EnvironmentLookup& environment) {
+    if (choice == ColourChoice::Always) return support::Paint::Coloured;
+    if (choice == ColourChoice::Never || !terminal) return support::Paint::Plain;
+    const std::optional<std::string> noColour =
+        environment ? environment("NO_COLOR") : std::nullopt;
+    return noColour && !noColour->empty() ? support::Paint::Plain : support::Paint::Coloured;
 }
 
 // The files a run writes, tried before anything is pressed so that a path
@@ -179,7 +191,7 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
 }
 
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     Plan plan;
     try {
         plan = MakePlan(args);
@@ -213,8 +225,14 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
     record::TranscriptFile transcript;
     if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
     if (options.checkLibrary) {
-        return FinishTranscript(transcript, RunLibraryCheck(options, atStart, transcript, out, err),
-                                err);
+        // Quiet, the table goes to standard error with the rest of the run's words.
+        const support::Paint tablePaint = PaintFor(
+            options.colour, options.quiet ? terminals.err : terminals.out, sources.environment);
+        return FinishTranscript(
+            transcript,
+            RunLibraryCheck(options, atStart, transcript, options.quiet ? err : out, err,
+                            tablePaint),
+            err);
     }
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
@@ -237,12 +255,17 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                 << "\n";
         }
     }
-    scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
+    // Quiet, the output boxes go nowhere: a stream without a buffer drops
+    // what it is given.
+    std::ostream nowhere(nullptr);
+    scenario::Console console(library.library(), *clock, options.secrets, transcript,
+                              options.quiet ? nowhere : out, err);
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
         ReportFile junit("JUnit report", options.junit);
-        status = RunScenarios(plan, console, atStart.initialTexts, junit, err);
+        status = RunScenarios(plan, console, atStart.initialTexts, junit,
+                              PaintFor(options.colour, terminals.err, sources.environment), err);
         if (junit.lost()) status = WinningStatus(status, kExitOutputLost);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
@@ -260,12 +283,13 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 }  // namespace
 
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     // Every write to the standard streams is watched: output that a full disk
     // refused is lost evidence, and the status says so.
     record::CheckedOutput checkedOut(out);
     record::CheckedOutput checkedErr(err);
-    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream());
+    int status =
+        RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream(), terminals);
     if (const std::error_code lost = checkedOut.finish()) {
         checkedErr.stream() << kProgram << ": cannot write standard output: " << lost.message()
                             << "\n";

@@ -60,7 +60,11 @@ std::variant<ValuePath, std::string> ParseValuePath(const std::string& text) {
     return path;
 }
 
-Answer::Answer(const std::string& utf8) : m_text(utf8) {
+Answer::Answer(const std::string& utf8, Returned returned) : m_text(utf8) {
+    if (returned == Returned::NoText) {
+        m_error = "the library returned no text";
+        return;
+    }
     // Read as answers have always been read, but comments are not kept.
     constexpr support::JsonRules kAnswerJson{support::JsonComments::Skipped,
                                              support::JsonTrailingCommas::Allowed,
@@ -74,10 +78,12 @@ Answer::Answer(const std::string& utf8) : m_text(utf8) {
     } else if (reading.error.failure == support::JsonFailure::GaveUp) {
         m_error = "the answer is not JSON (nested too deeply)";
     } else {
-        std::string errors = reading.error.report;
-        while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
-            errors.pop_back();
-        m_error = "the answer is not JSON (" + errors + ")";
+        // The first error and its place: the reader's further errors follow
+        // from it and only lengthen every expectation's line.
+        std::string words = reading.error.message;
+        while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
+        m_error = "the answer is not JSON (at byte " + std::to_string(reading.error.offset) +
+                  ": " + words + ")";
     }
     if (!m_error) {
         // Only a document, an object, has members to look up; it is what

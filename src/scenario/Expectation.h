@@ -32,9 +32,13 @@ struct ValuePath {
 std::variant<ValuePath, std::string> ParseValuePath(const std::string& text);
 
 // The answer in the output box after a press, read once for every path.
+// Whether the entry gave a text at all: a null answer leaves the console's
+// own words in the output box, which are no answer to look into.
+enum class Returned { Text, NoText };
+
 class Answer {
   public:
-    explicit Answer(const std::string& utf8);
+    explicit Answer(const std::string& utf8, Returned returned = Returned::Text);
     [[nodiscard]] bool isJson() const { return !m_error; }
     [[nodiscard]] const std::string& error() const { return *m_error; }
     [[nodiscard]] const Json::Value& root() const { return m_root; }

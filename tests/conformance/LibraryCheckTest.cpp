@@ -231,8 +231,12 @@ TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
         EXPECT_TRUE(written["library"]["size"].isNull());
         EXPECT_FALSE(written["library"]["loadFailure"].asString().empty());
         EXPECT_EQ(written["checks"].size(), 0u);
-        EXPECT_NE(ReadFileBytes(junit()).find("<failure message=\"cannot be loaded\""),
-                  std::string::npos);
+        // Not judged at all: an error of the library's, with its words.
+        const std::string xml = ReadFileBytes(junit());
+        EXPECT_NE(xml.find("<error message=\"cannot be loaded: " + missing), std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find("\" type=\"fault\">"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("errors=\"1\""), std::string::npos) << xml;
     }
 }
 

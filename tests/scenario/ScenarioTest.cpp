@@ -75,13 +75,13 @@ TEST_F(Scenarios, EachExpectationKindHoldsOrFailsWithWhatTheAnswerHeld) {
         if (c.failure == nullptr) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_NE(result.err.find("passed: query (orderQueryA, "), std::string::npos);
-            EXPECT_NE(result.err.find("\n1 passed, 0 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n1 passed, 0 failed, 0 skipped\n"), std::string::npos);
         } else {
             EXPECT_EQ(result.status, 3);
             EXPECT_NE(result.err.find("failed: query (orderQueryA, "), std::string::npos);
             EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
                 << result.err;
-            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed, 0 skipped\n"), std::string::npos);
         }
     }
 }
@@ -181,7 +181,7 @@ TEST_F(Scenarios, EachOperatorHoldsOrFailsWithWhatTheAnswerHeld) {
             EXPECT_EQ(result.status, 3);
             EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
                 << result.err;
-            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed, 0 skipped\n"), std::string::npos);
         }
     }
 }
@@ -276,7 +276,8 @@ TEST_F(Scenarios, AStepChoosesItsOwnPaymentMethod) {
         ]})");
     RunResult result = run({"--var", "method=YLPay", "--scenario", file});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("\n3 passed, 0 failed\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n3 passed, 0 failed, 0 skipped\n"), std::string::npos)
+        << result.err;
     result = run({"--var", "method=unionpay", "--scenario", file});
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.err.find("error: the variable's (merchantScanPay, 0.000 ms in the library)\n"
@@ -374,7 +375,7 @@ TEST_F(Scenarios, CapturesCarryTheAnswerIntoTheFollowingSteps) {
     EXPECT_NE(result.err.find("passed: revoke (revokeA, "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("  capture 1019 from noSuchMember: the answer has no such member"),
               std::string::npos);
-    EXPECT_NE(result.err.find("\n3 passed, 1 failed\n"), std::string::npos);
+    EXPECT_NE(result.err.find("\n3 passed, 1 failed, 0 skipped\n"), std::string::npos);
     const auto lines = TranscriptLines(transcript());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0]["scenario"], "capture.json");  // the file's name without a "name"
@@ -399,7 +400,7 @@ TEST_F(Scenarios, AFailedStepCapturesNothing) {
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("passed: kept (no press, "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("\n1 passed, 1 failed\n"), std::string::npos);
+    EXPECT_NE(result.err.find("\n1 passed, 1 failed, 0 skipped\n"), std::string::npos);
 }
 
 // A step whose press never reached a working library is in error, never
@@ -447,7 +448,7 @@ TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
         EXPECT_NE(result.err.find("error: pay (merchantScanPay, "), std::string::npos)
             << result.err;
         EXPECT_NE(result.err.find("\n" + std::string(c.status == 1 ? "0" : "1") + " passed, " +
-                                  (c.status == 1 ? "2" : "1") + " failed\n"),
+                                  (c.status == 1 ? "2" : "1") + " failed, 0 skipped\n"),
                   std::string::npos)
             << result.err;
     }
@@ -531,27 +532,55 @@ TEST_F(Scenarios, DataRowsRunTheScenarioOncePerRow) {
               std::string::npos);
 }
 
-TEST_F(Scenarios, BailStopsAtTheFirstFailedStep) {
+// What --bail did not run is reported, not dropped: the rest of the failing
+// scenario, every later data row and every later scenario, each step
+// skipped with the reason, in JUnit, on standard error and in the totals.
+TEST_F(Scenarios, BailStopsAtTheFirstFailedStepAndReportsWhatItSkipped) {
     const std::string first = write("first.json", R"({"name": "first", "steps": [
         {"name": "fails", "press": "getVersion", "expect": {"name": "nobody"}},
         {"name": "skipped", "press": "getVersion"}]})");
-    const std::string second =
-        write("second.json", R"({"name": "second", "steps": [{"press": "getVersion"}]})");
+    const std::string second = write("second.json", R"({"name": "second", "steps": [
+        {"press": "getVersion"}, {"name": "later", "press": "getVersionA"}]})");
+    const std::string rows = write("rows.csv", "paymentAmount\n1\n2\n");
     const std::string junit = (m_folder.path() / "report.xml").string();
-    const RunResult bailing =
-        run({"--bail", "--junit", junit, "--scenario", first, "--scenario", second});
+    const RunResult bailing = run(
+        {"--bail", "--data", rows, "--junit", junit, "--scenario", first, "--scenario", second});
     EXPECT_EQ(bailing.status, 3);
-    EXPECT_NE(bailing.err.find("\n0 passed, 1 failed\n"), std::string::npos) << bailing.err;
+    // 1 failed; the second step of row 1, row 2's two and the second
+    // scenario's four (two rows of two) skipped.
+    EXPECT_NE(bailing.err.find("\n0 passed, 1 failed, 7 skipped\n"), std::string::npos)
+        << bailing.err;
     EXPECT_EQ(bailing.err.find("scenario: second"), std::string::npos);
+    EXPECT_NE(bailing.err.find("skipped: skipped (getVersion)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario first (row 2) (2 steps)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario second (row 1) (2 steps)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario second (row 2) (2 steps)\n"),
+              std::string::npos)
+        << bailing.err;
     const std::string xml = ReadFileBytes(junit);
-    EXPECT_NE(xml.find("<testcase name=\"skipped\" classname=\"first\" time=\"0.000\">\n"
-                       "      <skipped/>"),
+    EXPECT_NE(xml.find("<testsuites tests=\"8\" failures=\"1\" errors=\"0\" skipped=\"7\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"skipped\" classname=\"first (row 1)\" time=\"0.000\">\n"
+                       "      <skipped message=\"not run: an earlier step failed\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"second (row 2)\" tests=\"2\" failures=\"0\" "
+                       "errors=\"0\" skipped=\"2\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"later\" classname=\"second (row 2)\" time=\"0.000\">\n"
+                       "      <skipped message=\"not run: an earlier step failed\"/>"),
               std::string::npos)
         << xml;
 
     const RunResult everyStep = run({"--scenario", first, "--scenario", second});
     EXPECT_EQ(everyStep.status, 3);
-    EXPECT_NE(everyStep.err.find("\n2 passed, 1 failed\n"), std::string::npos) << everyStep.err;
+    EXPECT_NE(everyStep.err.find("\n3 passed, 1 failed, 0 skipped\n"), std::string::npos)
+        << everyStep.err;
 }
 
 TEST_F(Scenarios, TheReportsMaskTheSecrets) {
