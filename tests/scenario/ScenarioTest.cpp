@@ -341,6 +341,38 @@ TEST_F(Scenarios, AnAnswerThatIsNotJsonFailsEveryPathButFieldsStillWork) {
         << result.err;
     EXPECT_NE(result.err.find("  s: the answer is not JSON"), std::string::npos);
     EXPECT_EQ(result.err.find("@1007"), std::string::npos);
+    // The reader's first error and its place, once; not its every report line.
+    EXPECT_NE(result.err.find("  resultCode: the answer is not JSON (at byte 0: Syntax error: "
+                              "value, object or array expected)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("* Line"), std::string::npos) << result.err;
+}
+
+// An entry that gives a null pointer gave no text: every report says so,
+// never that the console's own words in the output box are not JSON.
+TEST_F(Scenarios, ANullAnswerIsToldAsNoTextInEveryReport) {
+    const std::string file = write("null.json", R"({"steps": [
+        {"name": "refund", "press": "Refund", "expect": {"resultCode": "0000"}},
+        {"name": "polled", "press": "Refund",
+         "retry": {"until": {"resultCode": "0000"}, "times": 2, "intervalSeconds": 0}}]})");
+    const auto junit = m_folder.path() / "null.xml";
+    const RunResult result =
+        run({"--library", BuildTreePath(TAVO_BROKEN_LIBRARY_NULL_ANSWER).string(), "--junit",
+             junit.string(), "--scenario", file},
+            false);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("failed: refund (Refund, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n  resultCode: the library returned no text\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("poll 2 of 2: the library returned no text\n"), std::string::npos)
+        << result.err;
+    const std::string xml = ReadFileBytes(junit);
+    EXPECT_NE(xml.find("<failure message=\"resultCode: the library returned no text\""),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("not JSON"), std::string::npos) << xml;
+    EXPECT_EQ(result.err.find("not JSON"), std::string::npos) << result.err;
 }
 
 // The answer is the library's, so no answer may make matching crash the
@@ -494,6 +526,64 @@ TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
         << result.err;
     // One press for the first step, three for the second.
     EXPECT_EQ(TranscriptLines(transcript()).size(), 4u);
+}
+
+// Each poll is told as it comes, with what the members the retry waits on
+// hold; a failed retry's JUnit message carries the last poll's unmet
+// expectations, not only its head line.
+TEST_F(Scenarios, EachRetryPollIsToldWithWhatItsMembersHold) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string until;
+        std::string polls;    // the poll lines, in order
+        std::string message;  // the JUnit failure's message
+    };
+    const Case kCases[] = {
+        {"the status it waits on", R"({"status": "PAYING"})", R"({"status": "PAID"})",
+         "poll 1 of 2: status is PAYING\npoll 2 of 2: status is PAYING\n",
+         "retry: still not so after 2 presses: status: expected &quot;PAID&quot;, the answer "
+         "holds &quot;PAYING&quot;"},
+        {"several members, each once, one missing", R"({"resultCode": 3009, "data": {"n": [1]}})",
+         R"({"resultCode": {"oneOf": ["0000"]}, "status": "PAID", "data.n": {"length": 2},)"
+         R"( "data": {"present": true}})",
+         "poll 1 of 2: resultCode is 3009, status is absent, data.n is an array, data is an "
+         "object\n",
+         "retry: still not so after 2 presses: resultCode: expected one of &quot;0000&quot;, "
+         "the answer holds 3009; status: expected &quot;PAID&quot;, the answer holds nothing (no "
+         "such member); data.n: "},
+        {"a field", R"({"status": "PAYING"})", R"({"@paymentAmount": "2"})",
+         "poll 1 of 2: @paymentAmount is 1\npoll 2 of 2: @paymentAmount is 1\n",
+         "retry: still not so after 2 presses: @paymentAmount: expected &quot;2&quot;, the field "
+         "holds &quot;1&quot;"},
+        {"an answer of no JSON", "busy", R"({"status": "PAID"})",
+         "poll 1 of 2: the answer is not JSON (at byte 0: ",
+         "retry: still not so after 2 presses: status: the answer is not JSON (at byte 0: "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cannedAnswer(c.answer);
+        const std::string file =
+            write("poll.json", R"({"name": "poll", "steps": [{"name": "waits", "press":
+                "orderQueryA", "retry": {"until": )" +
+                                   c.until + R"(, "times": 2, "intervalSeconds": 0}}]})");
+        const auto junit = m_folder.path() / "poll.xml";
+        const RunResult result = run({"--junit", junit.string(), "--scenario", file});
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find("scenario: poll\n" + c.polls), std::string::npos) << result.err;
+        EXPECT_LT(result.err.find("poll 2 of 2"), result.err.find("failed: waits")) << result.err;
+        const std::string xml = ReadFileBytes(junit);
+        EXPECT_NE(xml.find("<failure message=\"" + c.message), std::string::npos) << xml;
+    }
+    // A retry that holds at once polls once.
+    cannedAnswer(R"({"status": "PAID"})");
+    const std::string file = write("paid.json", R"({"name": "paid", "steps": [{"press":
+        "orderQueryA", "retry": {"until": {"status": "PAID"}, "times": 20}}]})");
+    const RunResult result = run({"--scenario", file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("scenario: paid\npoll 1 of 20: status is PAID\npassed: "),
+              std::string::npos)
+        << result.err;
 }
 
 TEST_F(Scenarios, DataRowsRunTheScenarioOncePerRow) {
