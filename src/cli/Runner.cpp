@@ -190,6 +190,24 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
     return WinningStatus(status, kExitOutputLost);
 }
 
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The library check, then the transcript closed; quiet, its table goes to
+// standard error with the rest of the run's words.
+int RunCheck(const Options& options, const startup::StartupSettings& atStart,
+             record::TranscriptFile& transcript, Streams streams, StandardTerminals terminals,
+             const settings::SettingsSources& sources) {
+    const support::Paint paint = PaintFor(
+        options.colour, options.quiet ? terminals.err : terminals.out, sources.environment);
+    const int status =
+        RunLibraryCheck(options, atStart, transcript, options.quiet ? streams.err : streams.out,
+                        streams.err, paint);
+    return FinishTranscript(transcript, status, streams.err);
+}
+
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     Plan plan;
@@ -224,16 +242,8 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 
     record::TranscriptFile transcript;
     if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
-    if (options.checkLibrary) {
-        // Quiet, the table goes to standard error with the rest of the run's words.
-        const support::Paint tablePaint = PaintFor(
-            options.colour, options.quiet ? terminals.err : terminals.out, sources.environment);
-        return FinishTranscript(
-            transcript,
-            RunLibraryCheck(options, atStart, transcript, options.quiet ? err : out, err,
-                            tablePaint),
-            err);
-    }
+    if (options.checkLibrary)
+        return RunCheck(options, atStart, transcript, {out, err}, terminals, sources);
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
@@ -255,9 +265,7 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                 << "\n";
         }
     }
-    // Quiet, the output boxes go nowhere: a stream without a buffer drops
-    // what it is given.
-    std::ostream nowhere(nullptr);
+    std::ostream nowhere(nullptr);  // quiet, the output boxes go here: no buffer, so dropped
     scenario::Console console(library.library(), *clock, options.secrets, transcript,
                               options.quiet ? nowhere : out, err);
 
@@ -288,8 +296,7 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
     // refused is lost evidence, and the status says so.
     record::CheckedOutput checkedOut(out);
     record::CheckedOutput checkedErr(err);
-    int status =
-        RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream(), terminals);
+    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream(), terminals);
     if (const std::error_code lost = checkedOut.finish()) {
         checkedErr.stream() << kProgram << ": cannot write standard output: " << lost.message()
                             << "\n";
