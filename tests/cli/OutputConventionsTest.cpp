@@ -2,6 +2,7 @@
 // standard output in every run, and --color colours the outcome words on a
 // terminal, as NO_COLOR and the choice say.
 #include <regex>
+#include <sstream>
 
 #include "RunnerFixture.h"
 
@@ -58,8 +59,13 @@ TEST_F(OutputConventions, QuietLeavesStandardOutputWithoutAnOutputBoxInEveryRun)
         EXPECT_EQ(quiet.status, c.status) << quiet.err;
         EXPECT_EQ(quiet.out, "");
         EXPECT_NE(quiet.err.find(c.told), std::string::npos) << quiet.err;
-        // Everything standard error said without --quiet, it still says.
-        EXPECT_GE(quiet.err.size(), loud.err.size()) << quiet.err;
+        // Every line standard error said without --quiet, it still says.
+        const std::regex times("[0-9]+\\.[0-9]{3} ms");
+        const std::string quietErr = std::regex_replace(quiet.err, times, "T ms");
+        std::istringstream loudErr(std::regex_replace(loud.err, times, "T ms"));
+        for (std::string line; std::getline(loudErr, line);) {
+            EXPECT_NE(quietErr.find(line + "\n"), std::string::npos) << line << "\n" << quietErr;
+        }
     }
     // The transcript still records every press.
     const RunResult recorded =
