@@ -172,13 +172,13 @@ std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFa
     // process or ran out of time, could not be judged: an error, as CI
     // servers tell it apart from a check that did not hold.
     if (!loadFailure.empty()) {
-        report::TestCase testCase{"load",
-                                  suite.name,
-                                  0,
-                                  report::CaseOutcome::Error,
-                                  report::CaseFailure{"cannot be loaded: " + loadFailure,
-                                                      loadFailure + "\n", "fault"},
-                                  {}};
+        report::TestCase testCase{
+            "load",
+            suite.name,
+            0,
+            report::CaseOutcome::Error,
+            report::CaseFailure{"cannot be loaded: " + loadFailure, loadFailure + "\n", "fault"},
+            {}};
         suite.cases.push_back(std::move(testCase));
     }
     for (const CheckRow& row : rows) {

@@ -56,10 +56,10 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
     xml += ">\n";
     if (testCase.outcome == CaseOutcome::Skipped) {
         // Why it was skipped, where it says: a CI server shows the message.
-        xml += testCase.failure ? "      <skipped message=\"" +
-                                      support::EscapeXmlAttribute(testCase.failure->message) +
-                                      "\"/>\n"
-                                : std::string("      <skipped/>\n");
+        xml += testCase.failure
+                   ? "      <skipped message=\"" +
+                         support::EscapeXmlAttribute(testCase.failure->message) + "\"/>\n"
+                   : std::string("      <skipped/>\n");
     }
     if (failed || errored) {
         const char* element = failed ? "failure" : "error";

@@ -82,8 +82,8 @@ Answer::Answer(const std::string& utf8, Returned returned) : m_text(utf8) {
         // from it and only lengthen every expectation's line.
         std::string words = reading.error.message;
         while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
-        m_error = "the answer is not JSON (at byte " + std::to_string(reading.error.offset) +
-                  ": " + words + ")";
+        m_error = "the answer is not JSON (at byte " + std::to_string(reading.error.offset) + ": " +
+                  words + ")";
     }
     if (!m_error) {
         // Only a document, an object, has members to look up; it is what

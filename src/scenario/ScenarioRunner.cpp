@@ -140,9 +140,8 @@ void PressUntilSettled(const PollReport& polls, const Step& step, const record::
         if (step.retry) {
             const std::string findings =
                 PollFindings(step.retry->until, *verdict.answer, console.form());
-            polls.err << "poll " << attempt << " of " << presses
-                      << (findings.empty() ? "" : ": ") << console.masker().maskUtf8(findings)
-                      << "\n";
+            polls.err << "poll " << attempt << " of " << presses << (findings.empty() ? "" : ": ")
+                      << console.masker().maskUtf8(findings) << "\n";
             polls.err.flush();
         }
         const double took = std::chrono::duration<double>(verdict.inLibrary - before).count();
@@ -158,8 +157,8 @@ void PressUntilSettled(const PollReport& polls, const Step& step, const record::
         if (attempt >= presses) break;
         Sleep(step.retry->intervalSeconds);
     }
-    const std::string head =
-        "retry: still not so after " + std::to_string(presses) + (presses == 1 ? " press:" : " presses:");
+    const std::string head = "retry: still not so after " + std::to_string(presses) +
+                             (presses == 1 ? " press:" : " presses:");
     std::vector<std::string> unmet;
     CheckAll(step.retry->until, *verdict.answer, console.form(), unmet);
     verdict.failures.push_back(head);
@@ -287,10 +286,10 @@ std::string CommandOf(const Step& step) {
 
 void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step& step,
                const StepVerdict& verdict, support::Paint paint) {
-    const std::string outcome =
-        verdict.error              ? support::Painted("error", support::Hue::Red, paint)
-        : verdict.failures.empty() ? support::Painted("passed", support::Hue::Green, paint)
-                                   : support::Painted("failed", support::Hue::Red, paint);
+    const std::string outcome = verdict.error ? support::Painted("error", support::Hue::Red, paint)
+                                : verdict.failures.empty()
+                                    ? support::Painted("passed", support::Hue::Green, paint)
+                                    : support::Painted("failed", support::Hue::Red, paint);
     err << outcome << ": " << masker.maskUtf8(step.name) << " (" << CommandOf(step) << ", "
         << Milliseconds(verdict.inLibrary) << " in the library)\n";
     if (verdict.error) err << "  " << masker.maskUtf8(verdict.error->message) << "\n";
@@ -352,8 +351,7 @@ report::TestCase ScenarioRunner::runStep(const Step& step, const std::string& ru
     return TestCaseOf(step, runName, verdict, masker, seconds);
 }
 
-report::TestCase ScenarioRunner::skipStep(const Step& step, const std::string& runName,
-                                          Mode mode) {
+report::TestCase ScenarioRunner::skipStep(const Step& step, const std::string& runName, Mode mode) {
     ++m_skipped;
     if (mode == Mode::Run) {
         m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": "
