@@ -40,4 +40,12 @@ class Utf16ConsoleBuffer final : public std::streambuf {
 // whose consoles take UTF-8) leaves them as they are.
 void UseConsoleTextForStandardStreams();
 
+// Whether standard output and standard error are terminals that take the
+// colours' escape sequences; a Windows console is asked to take them first.
+struct StandardTerminals {
+    bool out = false;
+    bool err = false;
+};
+StandardTerminals StandardStreamTerminals();
+
 }  // namespace tavo::cli

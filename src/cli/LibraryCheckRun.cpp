@@ -54,14 +54,12 @@ class HostedTarget final : public conformance::ProbeTarget {
     paylib::HostedPaymentLibrary& m_library;
 };
 
-// The table, then the reports; gives status, or the lost output's status
-// when a report could not be written.
+// The reports; gives status, or the lost output's status when a report
+// could not be written.
 [[nodiscard]] int WriteReports(const Options& options, const conformance::LibraryFacts& facts,
                                const report::RunIdentity& identity, const std::string& loadFailure,
                                const std::vector<conformance::CheckRow>& rows, int status,
-                               std::ostream& out, std::ostream& err) {
-    out << conformance::WriteCheckTable(facts, loadFailure, rows);
-    out.flush();
+                               std::ostream& err) {
     ReportFile report("report", options.report);
     if (options.report) report.finish(conformance::WriteCheckJson(facts, loadFailure, rows), err);
     ReportFile junit("JUnit report", options.junit);
@@ -87,7 +85,8 @@ std::string RunnerName() {
 }
 
 int RunLibraryCheck(const Options& options, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
+                    record::TranscriptFile& transcript, std::ostream& table, std::ostream& err,
+                    support::Paint paint) {
     const conformance::LibraryFacts facts = conformance::ReadLibraryFacts(atStart.libraryPath);
     const startup::LibraryChoice choice = startup::ChoiceOf(atStart);
     report::RunIdentity identity =
@@ -114,11 +113,19 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
         err << kProgram << ": cannot load the payment library " << text::PathToUtf8(facts.path)
             << ": " << loadFailure << "\n";
         conformance::TellVersionsNotAsked(identity, "not asked: the library cannot be loaded");
-        return WriteReports(options, facts, identity, loadFailure, {}, kExitLibraryNotLoaded, out,
-                            err);
+        table << conformance::WriteCheckHead(facts, loadFailure);
+        table.flush();
+        return WriteReports(options, facts, identity, loadFailure, {}, kExitLibraryNotLoaded, err);
     }
 
+    table << conformance::WriteCheckHead(facts, {});
+    table.flush();
     conformance::ProbingLibrary probing(*target);
+    probing.onJudged([&](const std::vector<conformance::CheckRow>& judged) {
+        if (judged.empty()) return;
+        table << conformance::WriteCheckLine(judged.front().entry, judged, paint);
+        table.flush();
+    });
     request::SystemClock systemClock;
     std::string ledgerProblem;
     const auto machineClock = request::MakeMachineSerialClock(systemClock, ledgerProblem);
@@ -146,6 +153,7 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
                             "the command did not call its entry",
                             {}});
         }
+        table << conformance::WriteCheckLine(command.entry, rows, paint);
     }
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
@@ -164,9 +172,10 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
             conformance::AskVersions(identity, *hosted, masker);
         }
     }
+    table << conformance::WriteCheckTail(rows);
+    table.flush();
     return WriteReports(options, facts, identity, {}, rows,
-                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, out,
-                        err);
+                        conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, err);
 }
 
 int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {

@@ -116,7 +116,20 @@ void SetShard(Options& options, Values values) {
     options.shard = Shard{static_cast<int>(*index), static_cast<int>(*count)};
 }
 
+void SetColour(Options& options, Values values) {
+    if (values[0] == "auto") {
+        options.colour = ColourChoice::Auto;
+    } else if (values[0] == "always") {
+        options.colour = ColourChoice::Always;
+    } else if (values[0] == "never") {
+        options.colour = ColourChoice::Never;
+    } else {
+        throw UsageError("--color wants auto, always or never; got \"" + values[0] + "\"");
+    }
+}
+
 constexpr std::string_view kIsolationWords[] = {"process", "none"};
+constexpr std::string_view kColourWords[] = {"auto", "always", "never"};
 constexpr std::string_view kPayTypeWords[] = {"WXPay", "ALIPay", "YLPay", "none"};
 constexpr std::string_view kAutoSnWords[] = {"on", "off"};
 
@@ -204,6 +217,21 @@ constexpr OptionRow kOptions[] = {
     {.name = "--show-secrets",
      .help = "do not mask the device key and the payment code",
      .apply = [](Options& options, Values) { options.secrets = record::SecretDisplay::Shown; }},
+    {.name = "--quiet",
+     .help = "print no output box on standard output; the steps, the\n"
+             "totals and every error still go to standard error",
+     .apply = [](Options& options, Values) { options.quiet = true; },
+     .runs = kCommandRun | kScenarioRun | kLibraryCheckRun,
+     .needs = "a COMMAND, --scenario or --check-library"},
+    {.name = "--color",
+     .takes = OptionValue::One,
+     .completes = ValueCompletion::Words,
+     .words = kColourWords,
+     .help = "colour the words passed, failed and skipped: auto (the\n"
+             "default) on a terminal unless NO_COLOR is set",
+     .apply = SetColour,
+     .runs = kCommandRun | kScenarioRun | kLibraryCheckRun,
+     .needs = "a COMMAND, --scenario or --check-library"},
     {.name = "--scenario",
      .takes = OptionValue::OneOrMore,
      .shape = "FILE|DIR",

@@ -25,6 +25,10 @@ struct Shard {
     int count = 1;
 };
 
+// --color: whether the outcome words are coloured; Auto colours them on a
+// terminal unless NO_COLOR is set to any text.
+enum class ColourChoice { Auto, Always, Never };
+
 struct Options {
     startup::CommandLineChoices choices;  // library, isolation, call time-out, profile
     scenario::FormPresets presets;
@@ -56,6 +60,10 @@ struct Options {
     std::optional<std::size_t> explore;
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> exploreOut;
+    // --quiet: no output box on standard output; the steps, the totals and
+    // every error still go to standard error.
+    bool quiet = false;
+    ColourChoice colour = ColourChoice::Auto;
 };
 
 // Throws scenario::UsageError.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "CheckedOutput.h"
+#include "Colour.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
 #include "ControlIds.h"
@@ -71,24 +72,26 @@ struct RunReports {
 
 // The scenarios in order, each with every data row; the JUnit report is
 // written anew after each, so that a run killed half-way leaves the
-// scenarios it finished rather than an empty file.
-
+// scenarios it finished rather than an empty file. Once --bail stops the
+// run, the runs it did not begin are reported as skipped.
 int RunScenarios(const Plan& plan, scenario::Console& console,
                  const form::InitialFieldTexts& initialTexts, RunReports& reports,
-                 std::ostream& err) {
+                 support::Paint paint, std::ostream& err) {
     ReportFile& junit = reports.junit;
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
+    runner.setPaint(paint);
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
-    const auto runOnce = [&](const scenario::Scenario& scenario, const scenario::DataRow* row) {
-        const bool carryOn = runner.run(scenario, row);
+    bool carryOn = true;
+    for (const SuiteRun& run : plan.runs) {
+        if (!carryOn) {
+            runner.skip(*run.scenario, run.row);
+            continue;
+        }
+        carryOn = runner.run(*run.scenario, run.row);
         if (junit.wanted())
             junit.progress(report::WriteJUnitXml(runner.suites(), reports.identity), err);
-        return carryOn;
-    };
-    for (const SuiteRun& run : plan.runs) {
-        if (!runOnce(*run.scenario, run.row)) break;
     }
     if (reports.identity != nullptr) {
         // Asked once the runs are done, so that a library that fails at it
@@ -105,7 +108,8 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
         reports.html.finish(report::WriteScenarioHtml(*reports.identity, runner.evidence()), err);
     }
     if (junit.wanted()) junit.finish(report::WriteJUnitXml(runner.suites(), reports.identity), err);
-    err << runner.passed() << " passed, " << runner.failed() << " failed\n";
+    err << runner.passed() << " passed, " << runner.failed() << " failed, " << runner.skipped()
+        << " skipped\n";
     return runner.failed() == 0 ? kExitOk : kExitCheckFailed;
 }
 
@@ -167,7 +171,8 @@ int RunExploration(const Plan& plan, scenario::Console& console,
 // once, for them all, where a report names it.
 int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
                             const startup::StartupSettings& atStart,
-                            startup::LoadedPaymentLibrary& library, std::ostream& err) {
+                            startup::LoadedPaymentLibrary& library, support::Paint paint,
+                            std::ostream& err) {
     const Options& options = plan.options;
     ReportFile junit("JUnit report", options.junit);
     ReportFile html("HTML report", options.html);
@@ -181,16 +186,28 @@ int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
     }
     RunReports reports{identity ? &*identity : nullptr, junit, html,
                        library.loadFailure().empty() ? &library.library() : nullptr};
-    const int status = RunScenarios(plan, console, atStart.initialTexts, reports, err);
+    const int status = RunScenarios(plan, console, atStart.initialTexts, reports, paint, err);
     return junit.lost() || html.lost() ? WinningStatus(status, kExitOutputLost) : status;
 }
 
 // The scenarios run once, or explored.
 int RunScenarioPlan(const Plan& plan, scenario::Console& console,
                     const startup::StartupSettings& atStart, startup::LoadedPaymentLibrary& library,
-                    std::ostream& err) {
+                    support::Paint paint, std::ostream& err) {
     if (plan.options.explore) return RunExploration(plan, console, atStart.initialTexts, err);
-    return RunScenariosWithReports(plan, console, atStart, library, err);
+    return RunScenariosWithReports(plan, console, atStart, library, paint, err);
+}
+
+// Whether a stream's outcome words are coloured: --color always or never
+// as it says; auto on a terminal, unless NO_COLOR holds any text, as the
+// convention of that variable has it.
+support::Paint PaintFor(ColourChoice choice, bool terminal,
+                        const settings::EnvironmentLookup& environment) {
+    if (choice == ColourChoice::Always) return support::Paint::Coloured;
+    if (choice == ColourChoice::Never || !terminal) return support::Paint::Plain;
+    const std::optional<std::string> noColour =
+        environment ? environment("NO_COLOR") : std::nullopt;
+    return noColour && !noColour->empty() ? support::Paint::Plain : support::Paint::Coloured;
 }
 
 // The files a run writes, tried before anything is pressed so that a path
@@ -317,7 +334,8 @@ void TellClockProblem(const std::string& problem, std::ostream& err) {
 // order a run of one worker tells them: the library's load failure, the
 // serial numbers' warning, the variables', each run, the totals.
 int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
-                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
+                    record::TranscriptFile& transcript, std::ostream& out, std::ostream& err,
+                    support::Paint paint) {
     const Options& options = plan.options;
     request::SystemClock systemClock;
     std::string problem;
@@ -330,10 +348,16 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
             conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
                                      IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
     }
-    const WorkerSetup setup{
-        atStart.libraryPath, startup::ChoiceOf(atStart), *clock,
-        options.secrets,     atStart.initialTexts,       options.presets,
-        options.failures,    options.variables,          options.html.has_value()};
+    const WorkerSetup setup{atStart.libraryPath,
+                            startup::ChoiceOf(atStart),
+                            *clock,
+                            options.secrets,
+                            atStart.initialTexts,
+                            options.presets,
+                            options.failures,
+                            options.variables,
+                            options.html.has_value(),
+                            paint};
     JobsOutcome outcome =
         RunInWorkers(plan.runs, *options.jobs, setup,
                      {out, err, transcript, junit, identity ? &*identity : nullptr},
@@ -361,7 +385,8 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
         html.finish(report::WriteScenarioHtml(*identity, outcome.evidence), err);
         junit.finish(report::WriteJUnitXml(outcome.suites, &*identity), err);
     }
-    err << outcome.passed << " passed, " << outcome.failed << " failed\n";
+    err << outcome.passed << " passed, " << outcome.failed << " failed, " << outcome.skipped
+        << " skipped\n";
     int status = outcome.failed == 0 ? kExitOk : kExitCheckFailed;
     if (junit.lost() || html.lost()) status = WinningStatus(status, kExitOutputLost);
     if (!outcome.loadFailure.empty()) status = WinningStatus(status, kExitLibraryNotLoaded);
@@ -369,8 +394,26 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
     return status;
 }
 
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The library check, then the transcript closed; quiet, its table goes to
+// standard error with the rest of the run's words.
+int RunCheck(const Options& options, const startup::StartupSettings& atStart,
+             record::TranscriptFile& transcript, Streams streams, StandardTerminals terminals,
+             const settings::SettingsSources& sources) {
+    const support::Paint paint = PaintFor(
+        options.colour, options.quiet ? terminals.err : terminals.out, sources.environment);
+    const int status =
+        RunLibraryCheck(options, atStart, transcript, options.quiet ? streams.err : streams.out,
+                        streams.err, paint);
+    return FinishTranscript(transcript, status, streams.err);
+}
+
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     Plan plan;
     try {
         plan = MakePlan(args);
@@ -413,14 +456,15 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 
     record::TranscriptFile transcript;
     if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
-    if (options.checkLibrary) {
-        return FinishTranscript(transcript, RunLibraryCheck(options, atStart, transcript, out, err),
-                                err);
-    }
+    if (options.checkLibrary)
+        return RunCheck(options, atStart, transcript, {out, err}, terminals, sources);
 
     if (options.jobs && !plan.runs.empty()) {
-        return FinishTranscript(transcript, RunScenarioJobs(plan, atStart, transcript, out, err),
-                                err);
+        std::ostream nowhere(nullptr);
+        const int status =
+            RunScenarioJobs(plan, atStart, transcript, options.quiet ? nowhere : out, err,
+                            PaintFor(options.colour, terminals.err, sources.environment));
+        return FinishTranscript(transcript, status, err);
     }
 
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
@@ -429,15 +473,17 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
     std::string problem;
     const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
     TellClockProblem(problem, err);
-    // An exploration's thousands of answers are not printed; its reports tell
-    // what it found.
-    std::ostream quiet(nullptr);
+    // Quiet, the output boxes go to a stream with no buffer, which drops
+    // them; an exploration's thousands of answers are not printed either: its
+    // reports tell what it found.
+    std::ostream nowhere(nullptr);
     scenario::Console console(library.library(), *clock, options.secrets, transcript,
-                              options.explore ? quiet : out, err);
+                              options.quiet || options.explore ? nowhere : out, err);
 
     int status = kExitOk;
     if (!plan.scenarios.empty()) {
-        status = RunScenarioPlan(plan, console, atStart, library, err);
+        status = RunScenarioPlan(plan, console, atStart, library,
+                                 PaintFor(options.colour, terminals.err, sources.environment), err);
     } else {
         // Pressed once, so the presets are used up; a long --set-file text
         // then lives in the form alone.
@@ -454,12 +500,12 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
 }  // namespace
 
 int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsSources& sources,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     // Every write to the standard streams is watched: output that a full disk
     // refused is lost evidence, and the status says so.
     record::CheckedOutput checkedOut(out);
     record::CheckedOutput checkedErr(err);
-    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream());
+    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream(), terminals);
     if (const std::error_code lost = checkedOut.finish()) {
         checkedErr.stream() << kProgram << ": cannot write standard output: " << lost.message()
                             << "\n";

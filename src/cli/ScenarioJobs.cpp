@@ -48,6 +48,7 @@ struct RunReports {
     std::vector<report::RunEvidence> evidence;
     std::size_t passed = 0;
     std::size_t failed = 0;
+    std::size_t skipped = 0;
     bool carryOn = true;
 };
 
@@ -152,14 +153,17 @@ void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup, bool
         scenario::ScenarioRunner runner(console, setup.initialTexts, setup.presets, setup.failures,
                                         err);
         runner.setVariables({setup.variables.begin(), setup.variables.end()});
+        runner.setPaint(setup.paint);
         while (const std::optional<std::size_t> next = work.take()) {
             const SuiteRun& run = runs[*next];
             RunReports reports;
             const std::size_t passed = runner.passed();
             const std::size_t failed = runner.failed();
+            const std::size_t skipped = runner.skipped();
             reports.carryOn = runner.run(*run.scenario, run.row);
             reports.passed = runner.passed() - passed;
             reports.failed = runner.failed() - failed;
+            reports.skipped = runner.skipped() - skipped;
             reports.suites = runner.takeSuites();
             reports.evidence = runner.takeEvidence();
             reports.out = Taken(out);
@@ -216,6 +220,29 @@ class Workers {
     std::vector<std::thread> m_threads;
 };
 
+// Reports runs from `first` on as not run, on a console that presses
+// nothing.
+void SkipRuns(const std::vector<SuiteRun>& runs, std::size_t first, const WorkerSetup& setup,
+              std::ostream& err, std::vector<report::TestSuite>& suites, JobsOutcome& outcome) {
+    startup::LoadedPaymentLibrary library(setup.libraryPath, setup.choice);
+    std::ostream nowhere(nullptr);
+    record::TranscriptFile noTranscript;
+    scenario::Console console(library.library(), setup.clock, setup.secrets, noTranscript, nowhere,
+                              err);
+    scenario::ScenarioRunner runner(console, setup.initialTexts, setup.presets, setup.failures,
+                                    err);
+    runner.setVariables({setup.variables.begin(), setup.variables.end()});
+    runner.setPaint(setup.paint);
+    for (std::size_t run = first; run < runs.size(); ++run) {
+        runner.skip(*runs[run].scenario, runs[run].row);
+    }
+    for (report::TestSuite& suite : runner.takeSuites()) suites.push_back(std::move(suite));
+    for (report::RunEvidence& evidence : runner.takeEvidence()) {
+        outcome.evidence.push_back(std::move(evidence));
+    }
+    outcome.skipped += runner.skipped();
+}
+
 }  // namespace
 
 JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const WorkerSetup& setup,
@@ -242,6 +269,7 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
 
         std::vector<report::TestSuite> suites;
         std::vector<std::string> toldOnce;
+        std::size_t notBegun = runs.size();  // the first run --bail kept from being begun
         for (std::size_t run = 0; run < runs.size(); ++run) {
             RunReports reports = work.await(run);
             outputs.out << reports.out;
@@ -258,7 +286,11 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
             }
             outcome.passed += reports.passed;
             outcome.failed += reports.failed;
-            if (!reports.carryOn) break;
+            outcome.skipped += reports.skipped;
+            if (!reports.carryOn) {
+                notBegun = run + 1;
+                break;
+            }
         }
         work.stop();
         threads.join();
@@ -276,6 +308,11 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
                         << " that other workers had begun before the failure "
                         << (unreported == 1 ? "is" : "are") << " left out of the reports"
                         << (transcribing ? ", not out of the transcript" : "") << "\n";
+        }
+        // The runs --bail kept from being begun, reported as skipped as one
+        // worker reports them; nothing of them is pressed.
+        if (notBegun < runs.size()) {
+            SkipRuns(runs, notBegun, setup, outputs.err, suites, outcome);
         }
         outcome.suites = std::move(suites);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Colour.h"
 #include "ConsoleStartup.h"
 #include "DataFile.h"
 #include "FailurePolicy.h"
@@ -58,6 +59,7 @@ struct WorkerSetup {
     const std::vector<std::pair<std::string, std::string>>& variables;
     // Whether each run's failed steps keep their requests, for the HTML page.
     bool keepRequests = false;
+    support::Paint paint = support::Paint::Plain;  // of the outcome words on standard error
 };
 
 // The streams and files the merged reports go to, written from the calling
@@ -75,6 +77,7 @@ struct MergedOutputs {
 struct JobsOutcome {
     std::size_t passed = 0;
     std::size_t failed = 0;
+    std::size_t skipped = 0;
     std::string loadFailure;  // the library's, empty when it loaded
     bool libraryFaulted = false;
     // Each reported run's steps with their evidence, in the order of runs.

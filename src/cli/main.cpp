@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     tavo::cli::UseConsoleTextForStandardStreams();
     return tavo::cli::RunTesterCli(args, tavo::settings::DefaultSettingsSources(), std::cout,
-                                   std::cerr);
+                                   std::cerr, tavo::cli::StandardStreamTerminals());
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Colour.h"
 #include "HtmlPage.h"
 #include "JUnitReport.h"
 #include "JsonText.h"
@@ -20,6 +21,8 @@ std::string Milliseconds(std::chrono::microseconds micros) {
     std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(micros.count()) / 1000.0);
     return text;
 }
+
+constexpr std::size_t kEntryWidth = 28;
 
 std::string Padded(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
@@ -49,8 +52,7 @@ std::string Summary(const std::vector<CheckRow>& rows) {
 
 }  // namespace
 
-std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFailure,
-                            const std::vector<CheckRow>& rows) {
+std::string WriteCheckHead(const LibraryFacts& facts, const std::string& loadFailure) {
     std::string table = "library: " + text::PathToUtf8(facts.path) + "\n";
     table += "size: " + (facts.size ? std::to_string(*facts.size) + " bytes" : "unknown") + "\n";
     table += "SHA-256: " + facts.sha256.value_or("unknown") + "\n";
@@ -58,28 +60,40 @@ std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFa
     if (facts.fileVersion) table += "file version: " + *facts.fileVersion + "\n";
     if (facts.productVersion) table += "product version: " + *facts.productVersion + "\n";
     if (!loadFailure.empty()) return table + "cannot be loaded: " + loadFailure + "\n";
-
-    constexpr std::size_t kEntryWidth = 28;
     table += "\n" + Padded("entry", kEntryWidth);
     for (const auto& [check, name] : kChecks) table += Padded(std::string(name), name.size() + 2);
-    table += "time\n";
-    std::map<paylib::Entry, std::vector<const CheckRow*>> byEntry;
-    for (const CheckRow& row : rows) byEntry[row.entry].push_back(&row);
-    for (const paylib::Entry entry : EntriesOf(rows)) {
-        table += Padded(EntryLabel(entry), kEntryWidth);
-        std::chrono::microseconds micros{0};
-        for (const auto& [check, name] : kChecks) {
-            std::string result = "-";
-            for (const CheckRow* row : byEntry[entry]) {
-                if (row->check == check) {
-                    result = NameOf(row->result);
-                    micros = row->micros;
-                }
+    return table + "time\n";
+}
+
+std::string WriteCheckLine(paylib::Entry entry, const std::vector<CheckRow>& rows,
+                           support::Paint paint) {
+    std::string line = Padded(EntryLabel(entry), kEntryWidth);
+    std::chrono::microseconds micros{0};
+    for (const auto& [check, name] : kChecks) {
+        std::string result = "-";
+        std::optional<Result> found;
+        for (const CheckRow& row : rows) {
+            if (row.entry == entry && row.check == check) {
+                result = NameOf(row.result);
+                found = row.result;
+                micros = row.micros;
             }
-            table += Padded(result, name.size() + 2);
         }
-        table += Milliseconds(micros) + "\n";
+        // Padded as the plain word, so that the colours keep the columns.
+        const std::string padding(Padded(result, name.size() + 2).substr(result.size()));
+        if (found) {
+            result = support::Painted(result,
+                                      *found == Result::Pass   ? support::Hue::Green
+                                      : *found == Result::Fail ? support::Hue::Red
+                                                               : support::Hue::Yellow,
+                                      paint);
+        }
+        line += result + padding;
     }
+    return line + Milliseconds(micros) + "\n";
+}
+
+std::string WriteCheckTail(const std::vector<CheckRow>& rows) {
     std::string failed;
     std::string skipped;
     for (const CheckRow& row : rows) {
@@ -88,9 +102,20 @@ std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFa
         if (row.result == Result::Fail) failed += line;
         if (row.result == Result::Skip) skipped += line;
     }
-    if (!failed.empty()) table += "\nfailed:\n" + failed;
-    if (!skipped.empty()) table += "\nskipped:\n" + skipped;
-    return table + "\n" + Summary(rows) + "\n";
+    std::string tail;
+    if (!failed.empty()) tail += "\nfailed:\n" + failed;
+    if (!skipped.empty()) tail += "\nskipped:\n" + skipped;
+    return tail + "\n" + Summary(rows) + "\n";
+}
+
+std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFailure,
+                            const std::vector<CheckRow>& rows) {
+    std::string table = WriteCheckHead(facts, loadFailure);
+    if (!loadFailure.empty()) return table;
+    for (const paylib::Entry entry : EntriesOf(rows)) {
+        table += WriteCheckLine(entry, rows, support::Paint::Plain);
+    }
+    return table + WriteCheckTail(rows);
 }
 
 std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFailure,
@@ -124,29 +149,58 @@ std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFai
     return support::IndentedJson(document) + "\n";
 }
 
+namespace {
+
+// The case that the entry's call time belongs to: the call answering, or,
+// where it gave no answer to judge, the check that the call itself failed
+// (survives, bound). The other checks look at what the call left, and take
+// no time of the library's; a suite's time is then the calls' time, once.
+bool TakesTheCallTime(const CheckRow& row, const std::vector<CheckRow>& rows) {
+    for (const Check check : {Check::Answers, Check::Survives, Check::Bound}) {
+        for (const CheckRow& other : rows) {
+            if (other.entry == row.entry && other.check == check && other.result != Result::Skip)
+                return row.check == check;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,
                             const std::vector<CheckRow>& rows,
                             const report::RunIdentity* identity) {
     report::TestSuite suite{"library check: " + text::PathToUtf8(facts.path), {}};
+    // A library that cannot be loaded, or whose call crashed, ended its
+    // process or ran out of time, could not be judged: an error, as CI
+    // servers tell it apart from a check that did not hold.
     if (!loadFailure.empty()) {
-        report::TestCase testCase{"load",
-                                  suite.name,
-                                  0,
-                                  report::CaseOutcome::Failed,
-                                  report::CaseFailure{"cannot be loaded", loadFailure},
-                                  {}};
+        report::TestCase testCase{
+            "load",
+            suite.name,
+            0,
+            report::CaseOutcome::Error,
+            report::CaseFailure{"cannot be loaded: " + loadFailure, loadFailure + "\n", "fault"},
+            {}};
         suite.cases.push_back(std::move(testCase));
     }
     for (const CheckRow& row : rows) {
         report::TestCase testCase;
         testCase.name = EntryLabel(row.entry) + " " + std::string(NameOf(row.check));
         testCase.className = std::string(paylib::InfoOf(row.entry).name);
-        testCase.seconds = static_cast<double>(row.micros.count()) / 1e6;
-        if (row.result == Result::Fail) {
+        if (TakesTheCallTime(row, rows)) {
+            testCase.seconds = static_cast<double>(row.micros.count()) / 1e6;
+        }
+        if (row.result == Result::Fail && row.check == Check::Survives) {
+            testCase.outcome = report::CaseOutcome::Error;
+            testCase.failure = report::CaseFailure{"the library failed: " + row.detail,
+                                                   row.detail + "\n", "fault"};
+        } else if (row.result == Result::Fail) {
             testCase.outcome = report::CaseOutcome::Failed;
             testCase.failure = report::CaseFailure{row.detail, row.detail + "\n"};
         } else if (row.result == Result::Skip) {
             testCase.outcome = report::CaseOutcome::Skipped;
+            testCase.failure = report::CaseFailure{row.detail, "", "skipped"};
             testCase.systemOut = row.detail;
         }
         suite.cases.push_back(std::move(testCase));

@@ -204,6 +204,7 @@ void ProbingLibrary::judgePrevious() {
         again = m_target.reread();
     }
     std::vector<CheckRow> rows = JudgeEntry(*m_previous, m_reply, again);
+    if (m_judged) m_judged(rows);
     m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
                   std::make_move_iterator(rows.end()));
     m_previous.reset();

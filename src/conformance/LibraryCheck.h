@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AnswerProbe.h"
+#include "Colour.h"
 #include "PaymentLibrary.h"
 #include "RunIdentity.h"
 
@@ -89,6 +91,12 @@ class ProbingLibrary final : public paylib::PaymentLibrary {
     // Judges the last call, reading its answer again first; then every row so far.
     std::vector<CheckRow> finish();
 
+    // Called with each entry's rows as soon as they are judged: the check
+    // takes seconds, and its table is shown as it grows.
+    void onJudged(std::function<void(const std::vector<CheckRow>&)> judged) {
+        m_judged = std::move(judged);
+    }
+
   private:
     void judgePrevious();
     const paylib::ProbeReply& call(paylib::Entry entry, const std::optional<std::string>& request);
@@ -100,6 +108,7 @@ class ProbingLibrary final : public paylib::PaymentLibrary {
     std::vector<CheckRow> m_rows;
     std::string m_narrowAnswer;
     std::u16string m_wideAnswer;
+    std::function<void(const std::vector<CheckRow>&)> m_judged;
 };
 
 // An answer is read again no sooner than this after its call returned: the
@@ -117,6 +126,13 @@ CheckCounts Count(const std::vector<CheckRow>& rows);
 // per entry and check. loadFailure is empty when the library loaded.
 std::string WriteCheckTable(const LibraryFacts& facts, const std::string& loadFailure,
                             const std::vector<CheckRow>& rows);
+// The table in its three parts, printed as the check goes: the library and
+// the columns' heads (or why it cannot be loaded), an entry's line from its
+// rows, and the failures, the skips and the totals.
+std::string WriteCheckHead(const LibraryFacts& facts, const std::string& loadFailure);
+std::string WriteCheckLine(paylib::Entry entry, const std::vector<CheckRow>& rows,
+                           support::Paint paint);
+std::string WriteCheckTail(const std::vector<CheckRow>& rows);
 std::string WriteCheckJson(const LibraryFacts& facts, const std::string& loadFailure,
                            const std::vector<CheckRow>& rows);
 std::string WriteCheckJUnit(const LibraryFacts& facts, const std::string& loadFailure,

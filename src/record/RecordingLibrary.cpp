@@ -39,6 +39,7 @@ void NoteAnswer(CallRecord& record, const Answer& answer, std::optional<std::str
         return;
     }
     record.called = true;
+    record.returnedNoText = answer.text == nullptr;
     record.answerBytes = std::move(bytes);
 }
 

@@ -21,6 +21,9 @@ struct CallRecord {
     // whether or not its bytes are kept.
     std::vector<const char*> emptyMembers;
     std::optional<std::string> answerBytes;  // the same forms; empty when the answer was null
+    // The entry was called and gave a null pointer, no text at all: the output
+    // box then holds the console's words, which no check should read as JSON.
+    bool returnedNoText = false;
     std::chrono::microseconds timeInLibrary{0};
     std::optional<std::string> fault;  // what happened to the library, in words
     // The library's host had ended on its own before this call: in words.

@@ -54,7 +54,13 @@ void WriteCase(std::string& xml, const TestCase& testCase) {
         return;
     }
     xml += ">\n";
-    if (testCase.outcome == CaseOutcome::Skipped) xml += "      <skipped/>\n";
+    if (testCase.outcome == CaseOutcome::Skipped) {
+        // Why it was skipped, where it says: a CI server shows the message.
+        xml += testCase.failure
+                   ? "      <skipped message=\"" +
+                         support::EscapeXmlAttribute(testCase.failure->message) + "\"/>\n"
+                   : std::string("      <skipped/>\n");
+    }
     if (failed || errored) {
         const char* element = failed ? "failure" : "error";
         const CaseFailure failure =

@@ -27,7 +27,9 @@ struct TestCase {
     std::string className;
     double seconds = 0;
     CaseOutcome outcome = CaseOutcome::Passed;
-    std::optional<CaseFailure> failure;  // set when the case failed or is in error
+    // Set when the case failed or is in error; for a skipped case, why it
+    // was skipped (its message alone is written).
+    std::optional<CaseFailure> failure;
     std::string systemOut;
 };
 

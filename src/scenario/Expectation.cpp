@@ -75,10 +75,12 @@ void Answer::readJson() const {
     } else if (reading.error.failure == support::JsonFailure::GaveUp) {
         m_error = "the answer is not JSON (nested too deeply)";
     } else {
-        std::string errors = reading.error.report;
-        while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' '))
-            errors.pop_back();
-        m_error = "the answer is not JSON (" + errors + ")";
+        // The first error and its place: the reader's further errors follow
+        // from it and only lengthen every expectation's line.
+        std::string words = reading.error.message;
+        while (!words.empty() && (words.back() == '.' || words.back() == ' ')) words.pop_back();
+        m_error = "the answer is not JSON (at byte " + std::to_string(reading.error.offset) + ": " +
+                  words + ")";
     }
     if (!m_error) {
         // Only a document, an object, has members to look up; it is what

@@ -33,9 +33,20 @@ struct ValuePath {
 std::variant<ValuePath, std::string> ParseValuePath(const std::string& text);
 
 // The answer in the output box after a press, read once for every path.
+// Whether the entry gave a text at all: a null answer leaves the console's
+// own words in the output box, which are no answer to look into.
+enum class Returned { Text, NoText };
+
 class Answer {
   public:
-    explicit Answer(std::string utf8) : m_text(std::move(utf8)) {}
+    explicit Answer(std::string utf8, Returned returned = Returned::Text)
+        : m_text(std::move(utf8)) {
+        // A null answer has nothing to read: the box holds the console's words.
+        if (returned == Returned::NoText) {
+            m_read = true;
+            m_error = "the library returned no text";
+        }
+    }
     [[nodiscard]] bool isJson() const {
         read();
         return !m_error;

@@ -1,6 +1,7 @@
 // Running a scenario's steps.
 #include "ScenarioRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,9 @@
 namespace tavo::scenario {
 
 namespace {
+
+// Why --bail's skipped steps and runs were not run, in every report.
+constexpr const char* kNotRun = "not run: an earlier step failed";
 
 void Sleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -58,6 +62,9 @@ struct StepVerdict {
     std::optional<report::CaseFailure> error;
     std::vector<std::string> failures;  // may hold secrets: masked when reported
     std::string kind = "expectation";   // of the first failure
+    // The failure a CI server lists, where the first of failures says too
+    // little on its own (a retry's head line without what it waited for).
+    std::optional<std::string> headline;
     std::vector<std::string> warnings;  // hold no secret
     std::chrono::microseconds inLibrary{0};
     // The last press's answer as the output box holds it, and the same read
@@ -156,7 +163,8 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
     verdict.inLibrary += press.call.timeInLibrary;
     verdict.warnings.insert(verdict.warnings.end(), press.warnings.begin(), press.warnings.end());
     verdict.answerText = std::move(press.answerText);
-    verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
+    verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText),
+                           press.call.returnedNoText ? Returned::NoText : Returned::Text);
     verdict.requestBytes = std::move(press.call.requestBytes);
     verdict.requestCommand = press.command;
     verdict.requestMasker = std::move(press.masker);
@@ -164,10 +172,11 @@ void Press(Console& console, const operations::CommandInfo& command, const recor
         const std::string words = "the library failed: " + *press.call.fault;
         verdict.error = report::CaseFailure{words, words + "\n", "fault"};
     } else if (!press.call.called) {
-        // The output box says why: the library or its entry is missing.
+        // The output box says why: the library or its entry is missing. Like
+        // a crash, it is the library's fault, not the expectations'.
         const std::string& box = verdict.answer->text();
         const std::string why = box.substr(0, box.find('\n'));
-        verdict.error = report::CaseFailure{why, why + "\n", "library"};
+        verdict.error = report::CaseFailure{why, why + "\n", "fault"};
     } else if (checkEveryAnswer) {
         CheckAnyLibrary(command, press, verdict);
     }
@@ -179,16 +188,54 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+// What a poll of a retry found in the members it waits on, each once:
+// "status is PAYING", "status is PAYING, @1008 is 42", "status is absent";
+// an answer that has no members to look into is told as such.
+std::string PollFindings(const std::vector<Expectation>& until, const Answer& answer,
+                         const form::TesterForm& form) {
+    if (!answer.isJson()) return answer.error();
+    std::vector<std::string> paths;
+    std::string findings;
+    for (const Expectation& expectation : until) {
+        if (std::find(paths.begin(), paths.end(), expectation.path.text) != paths.end()) continue;
+        paths.push_back(expectation.path.text);
+        const Lookup found = LookUp(expectation.path, answer, form);
+        std::string value = found.error    ? *found.error
+                            : !found.value ? std::string("absent")
+                            : found.value->kind == FoundValue::Kind::String ||
+                                    found.value->kind == FoundValue::Kind::Scalar
+                                ? found.value->text
+                                : found.value->shown();
+        findings += (findings.empty() ? "" : ", ") + expectation.path.text + " is " + value;
+    }
+    return findings;
+}
+
+// Where each poll of a retry is told as it comes: a retry of many presses
+// may take minutes, and the user should see it waiting.
+struct PollReport {
+    std::ostream& err;
+    Console& console;
+};
+
 // The step's press, pressed again while its retry's conditions do not hold,
 // as many times as the retry allows. Each press must keep to the step's
 // time limit; the first that does not ends the step.
-void PressUntilSettled(Console& console, const Step& step, const record::StepNames& names,
+void PressUntilSettled(const PollReport& polls, const Step& step, const record::StepNames& names,
                        bool checkEveryAnswer, StepVerdict& verdict) {
+    Console& console = polls.console;
     const int presses = step.retry ? step.retry->times : 1;
     for (int attempt = 1;; ++attempt) {
         const std::chrono::microseconds before = verdict.inLibrary;
         Press(console, *step.press, names, checkEveryAnswer, verdict);
         if (verdict.error || !verdict.failures.empty()) return;
+        if (step.retry) {
+            const std::string findings =
+                PollFindings(step.retry->until, *verdict.answer, console.form());
+            polls.err << "poll " << attempt << " of " << presses << (findings.empty() ? "" : ": ")
+                      << console.masker().maskUtf8(findings) << "\n";
+            polls.err.flush();
+        }
         const double took = std::chrono::duration<double>(verdict.inLibrary - before).count();
         if (step.maxSeconds && took > *step.maxSeconds) {
             char limit[32];
@@ -202,9 +249,17 @@ void PressUntilSettled(Console& console, const Step& step, const record::StepNam
         if (attempt >= presses) break;
         Sleep(step.retry->intervalSeconds);
     }
-    verdict.failures.push_back("retry: still not so after " + std::to_string(presses) +
-                               (presses == 1 ? " press:" : " presses:"));
-    CheckAll(step.retry->until, *verdict.answer, console.form(), verdict.failures, "  ");
+    const std::string head = "retry: still not so after " + std::to_string(presses) +
+                             (presses == 1 ? " press:" : " presses:");
+    std::vector<std::string> unmet;
+    CheckAll(step.retry->until, *verdict.answer, console.form(), unmet);
+    verdict.failures.push_back(head);
+    std::string headline = head;
+    for (const std::string& failure : unmet) {
+        verdict.failures.push_back("  " + failure);
+        headline += (headline == head ? " " : "; ") + failure;
+    }
+    verdict.headline = headline;
 }
 
 // Each capture's value into its field or variable; a capture that finds no
@@ -281,8 +336,9 @@ StepVerdict NotRun(Console& console, const std::string& why) {
 }
 
 // The step's variables are set already.
-StepVerdict JudgeStep(Console& console, const Step& step, const std::string& runName,
+StepVerdict JudgeStep(const PollReport& polls, const Step& step, const std::string& runName,
                       Variables& variables, bool checkEveryAnswer) {
+    Console& console = polls.console;
     StepVerdict verdict;
     try {
         console.applyChoices(
@@ -303,7 +359,7 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
         expanded.retry->until = Expanded(step.retry->until, variables, console.form());
     }
     if (step.press != nullptr) {
-        PressUntilSettled(console, expanded, {runName, step.name}, checkEveryAnswer, verdict);
+        PressUntilSettled(polls, expanded, {runName, step.name}, checkEveryAnswer, verdict);
     } else {
         verdict.answerText = console.form().GetDlgItemText(form::id::kOutput);
         verdict.answer.emplace(text::Utf16ToUtf8(verdict.answerText));
@@ -332,18 +388,21 @@ StepVerdict JudgeStep(Console& console, const Step& step, const std::string& run
     return verdict;
 }
 
+std::string CommandOf(const Step& step) {
+    return step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
+}
+
 // The step's lines, written at once: standard error writes each piece
 // given to it by itself, and a run of thousands of steps would pay a
 // system call for every piece.
 void PrintStep(std::ostream& err, const record::SecretMasker& masker, const Step& step,
-               const StepVerdict& verdict) {
-    const std::string command =
-        step.press != nullptr ? std::string(step.press->caption) : std::string("no press");
-    const char* outcome = verdict.error              ? "error: "
-                          : verdict.failures.empty() ? "passed: "
-                                                     : "failed: ";
-    std::string lines = outcome + masker.maskUtf8(step.name) + " (" + command + ", " +
-                        Milliseconds(verdict.inLibrary) + " in the library)\n";
+               const StepVerdict& verdict, support::Paint paint) {
+    const std::string outcome = verdict.error ? support::Painted("error", support::Hue::Red, paint)
+                                : verdict.failures.empty()
+                                    ? support::Painted("passed", support::Hue::Green, paint)
+                                    : support::Painted("failed", support::Hue::Red, paint);
+    std::string lines = outcome + ": " + masker.maskUtf8(step.name) + " (" + CommandOf(step) +
+                        ", " + Milliseconds(verdict.inLibrary) + " in the library)\n";
     if (verdict.error) lines += "  " + masker.maskUtf8(verdict.error->message) + "\n";
     for (const std::string& failure : verdict.failures) {
         lines += "  " + masker.maskUtf8(failure) + "\n";
@@ -378,8 +437,9 @@ report::TestCase TestCaseOf(const Step& step, const std::string& runName,
         for (const std::string& failure : verdict.failures) {
             details += masker.maskUtf8(failure) + "\n";
         }
-        testCase.failure =
-            report::CaseFailure{masker.maskUtf8(verdict.failures.front()), details, verdict.kind};
+        testCase.failure = report::CaseFailure{
+            masker.maskUtf8(verdict.headline.value_or(verdict.failures.front())), details,
+            verdict.kind};
     }
     for (const std::string& warning : verdict.warnings) {
         testCase.systemOut += "warning: " + warning + "\n";
@@ -504,18 +564,19 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
     }
     // Everything reported is masked with the secrets the form holds now.
     if (unset && unset->noValue) {
-        m_err << "skipped: " << m_console.masker().maskUtf8(step.name) << " (" << unset->message
-              << ")\n";
+        ++m_skipped;
+        m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": "
+              << m_console.masker().maskUtf8(step.name) << " (" << unset->message << ")\n";
         evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
         return {step.name, runName, 0, report::CaseOutcome::Skipped, {}, unset->message + "\n"};
     }
     const StepVerdict verdict =
         unset ? NotRun(m_console, unset->message)
-              : JudgeStep(m_console, step, runName, variables, m_checkEveryAnswer);
+              : JudgeStep({m_err, m_console}, step, runName, variables, m_checkEveryAnswer);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const record::SecretMasker masker = m_console.masker();
-    PrintStep(m_err, masker, step, verdict);
+    PrintStep(m_err, masker, step, verdict, m_paint);
     const bool passed = verdict.failures.empty() && !verdict.error;
     // The totals count a step in error among the failed: it did not pass.
     (passed ? m_passed : m_failed) += 1;
@@ -556,7 +617,30 @@ long long ScenarioRunner::repeats(const Repeat& repeat, Variables& variables) {
     return times;
 }
 
+report::TestCase ScenarioRunner::skipStep(const Step& step, const std::string& runName, Mode mode) {
+    ++m_skipped;
+    if (mode == Mode::Run) {
+        m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": "
+              << m_console.masker().maskUtf8(step.name) << " (" << CommandOf(step) << ")\n  "
+              << kNotRun << "\n";
+    }
+    return {step.name,
+            runName,
+            0,
+            report::CaseOutcome::Skipped,
+            report::CaseFailure{kNotRun, "", "skipped"},
+            {}};
+}
+
 bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
+    return runOrSkip(scenario, row, Mode::Run);
+}
+
+void ScenarioRunner::skip(const Scenario& scenario, const DataRow* row) {
+    (void)runOrSkip(scenario, row, Mode::Skip);
+}
+
+bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mode mode) {
     std::string runName = scenario.name;
     if (row != nullptr) {
         runName += " (row " + std::to_string(row->number) +
@@ -590,12 +674,19 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
     }
     m_console.apply(scenarioPresets.fields);
     m_console.applyChoices(scenarioPresets);
-    m_err << "scenario: " << runName << "\n";
+    if (mode == Mode::Run) {
+        m_err << "scenario: " << runName << "\n";
+    } else {
+        const std::size_t steps = scenario.steps.size();
+        m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": the scenario "
+              << m_console.masker().maskUtf8(runName) << " (" << steps
+              << (steps == 1 ? " step" : " steps") << ")\n  " << kNotRun << "\n";
+    }
 
     report::TestSuite suite{runName, {}};
     suite.cases.reserve(scenario.steps.size());
     report::RunEvidence evidence{runName, {}};
-    bool carryOn = true;
+    bool carryOn = mode == Mode::Run;
     for (std::size_t number = 1; number <= scenario.steps.size(); ++number) {
         const Step& written = scenario.steps[number - 1];
         m_stepNumber = number;
@@ -614,8 +705,7 @@ bool ScenarioRunner::run(const Scenario& scenario, const DataRow* row) {
                 badPayType.reset();
             }
             if (!carryOn) {
-                suite.cases.push_back(
-                    {step.name, runName, 0, report::CaseOutcome::Skipped, {}, {}});
+                suite.cases.push_back(skipStep(step, runName, mode));
                 evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Colour.h"
 #include "Console.h"
 #include "DataFile.h"
 #include "FailurePolicy.h"
@@ -32,6 +33,12 @@ class ScenarioRunner {
     // One run of the scenario on a fresh form, with a data row's fields when
     // there is one. Gives false once --bail says to stop.
     bool run(const Scenario& scenario, const DataRow* row);
+    // A run that --bail stopped before it began: every step reported as
+    // skipped, so that the reports still list what was not run.
+    void skip(const Scenario& scenario, const DataRow* row);
+
+    // Whether the outcome words on standard error are coloured.
+    void setPaint(support::Paint paint) { m_paint = paint; }
 
     // The command line's variables (--var), set in every run after the
     // scenario's own "vars" and before the data row's.
@@ -69,6 +76,7 @@ class ScenarioRunner {
     }
     [[nodiscard]] std::size_t passed() const { return m_passed; }
     [[nodiscard]] std::size_t failed() const { return m_failed; }
+    [[nodiscard]] std::size_t skipped() const { return m_skipped; }
 
   private:
     // The variables' values, drawn for generated ones; what keeps a step
@@ -88,6 +96,12 @@ class ScenarioRunner {
     // case it gives, and keeps its evidence.
     report::TestCase runStep(const Step& step, const std::string& runName, Variables& variables,
                              report::RunEvidence& evidence);
+    // A run that presses its steps, or one that --bail stopped before it began.
+    enum class Mode { Run, Skip };
+    bool runOrSkip(const Scenario& scenario, const DataRow* row, Mode mode);
+    // A step not run, reported as skipped; told on standard error in a run
+    // that was pressing, as a run that never began is told in one line.
+    report::TestCase skipStep(const Step& step, const std::string& runName, Mode mode);
 
     Console& m_console;
     const form::InitialFieldTexts& m_initialTexts;
@@ -111,6 +125,8 @@ class ScenarioRunner {
     std::string m_nameSuffix;   // " (2 of 3)" for a repeated step
     std::optional<Failure> m_lastFailure;
     std::vector<Drawn> m_lastDrawn;
+    std::size_t m_skipped = 0;
+    support::Paint m_paint = support::Paint::Plain;
 };
 
 }  // namespace tavo::scenario

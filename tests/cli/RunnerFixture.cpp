@@ -77,7 +77,7 @@ RunResult Runner::run(std::vector<std::string> args, bool withLibrary) {
     };
     std::ostringstream out;
     std::ostringstream err;
-    const int status = cli::RunTesterCli(args, sources, out, err);
+    const int status = cli::RunTesterCli(args, sources, out, err, m_terminals);
     return {status, out.str(), err.str()};
 }
 

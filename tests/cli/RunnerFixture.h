@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleText.h"
 #include "TestFiles.h"
 
 namespace tavo::test_support {
@@ -41,6 +42,8 @@ class Runner : public ::testing::Test {
     TemporaryFolder m_folder;
     // The environment the runner's settings see; nothing of the process's own.
     std::map<std::string, std::string> m_environment;
+    // Which of the runner's streams it is told are terminals.
+    cli::StandardTerminals m_terminals;
 };
 
 }  // namespace tavo::test_support

@@ -17,7 +17,7 @@ if ! "$cli" --scenario "$plan" --data "$rows" --junit "$work/plan.xml" \
   echo "FAIL: the example certification plan did not run green" >&2
   exit 1
 fi
-grep -qx "24 passed, 0 failed" "$work/plan.err" || { cat "$work/plan.err" >&2; exit 1; }
+grep -qx "24 passed, 0 failed, 0 skipped" "$work/plan.err" || { cat "$work/plan.err" >&2; exit 1; }
 for method in WXPay ALIPay YLPay; do
   grep -q "^passed: pay [0-9]* by $method (merchantScanPay" "$work/plan.err" ||
     { echo "FAIL: no payment by $method" >&2; exit 1; }
@@ -32,6 +32,6 @@ status=0
 "$cli" --scenario "$plan" --data "$work/wrong-rows.json" >/dev/null 2>"$work/wrong.err" ||
   status=$?
 [ "$status" -eq 3 ] || { cat "$work/wrong.err" >&2; echo "FAIL: exited $status, not 3" >&2; exit 1; }
-grep -qx "23 passed, 1 failed" "$work/wrong.err" || { cat "$work/wrong.err" >&2; exit 1; }
+grep -qx "23 passed, 1 failed, 0 skipped" "$work/wrong.err" || { cat "$work/wrong.err" >&2; exit 1; }
 grep -q '^  resultCode: expected "0000", the answer holds "5003"$' "$work/wrong.err"
 echo "the certification plan runs green and a wrong expectation fails its row"

@@ -16,7 +16,7 @@ if ! "$cli" --scenario "$source/docs/examples/lifecycle.json" --junit "$work/lif
   echo "FAIL: the example lifecycle did not run green" >&2
   exit 1
 fi
-grep -qx "9 passed, 0 failed" "$work/lifecycle.err" || { cat "$work/lifecycle.err" >&2; exit 1; }
+grep -qx "9 passed, 0 failed, 0 skipped" "$work/lifecycle.err" || { cat "$work/lifecycle.err" >&2; exit 1; }
 xmllint --noout --schema "$schema" "$work/lifecycle.xml"
 
 cat >"$work/failing.json" <<'JSON'
@@ -31,5 +31,5 @@ status=0
 [ "$status" -eq 3 ] || { echo "FAIL: a failed expectation exited $status, not 3" >&2; exit 1; }
 xmllint --noout --schema "$schema" "$work/failing.xml"
 grep -q '<failure message="resultCode: expected' "$work/failing.xml"
-grep -q '<skipped/>' "$work/failing.xml"
+grep -q '<skipped message="not run: an earlier step failed"/>' "$work/failing.xml"
 echo "the example runs green and both reports are valid JUnit"

@@ -2,11 +2,14 @@
 // its host and inside the runner; each broken library of our own fails the
 // one check it breaks and nothing else; the reports say the same as the
 // table; a library that cannot be loaded exits 1.
+#include <algorithm>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "JsonText.h"
 #include "LibraryCheck.h"
+#include "Runner.h"
 #include "RunnerFixture.h"
 #include "Sha256.h"
 #include "SystemText.h"
@@ -169,8 +172,20 @@ TEST_P(BrokenLibraries, FailTheirOneCheckAndPassTheRest) {
     ASSERT_EQ(failed.size(), 1u) << result.out;
     EXPECT_EQ(failed[0].rfind(broken.failure, 0), 0u) << failed[0];
     EXPECT_NE(result.out.find("\nfailed:\n"), std::string::npos);
+    // A call that did not come back could not be judged: JUnit's error,
+    // with the fault's words; every other broken point is a failure.
     const std::string xml = ReadFileBytes(junit());
-    EXPECT_NE(xml.find("<failure"), std::string::npos);
+    const bool fault = broken.failure.find(" survives: ") != std::string::npos;
+    if (fault) {
+        const std::string words = broken.failure.substr(broken.failure.find(": ") + 2);
+        EXPECT_NE(xml.find("<error message=\"the library failed: " + words), std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find("errors=\"1\""), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<failure"), std::string::npos) << xml;
+    } else {
+        EXPECT_NE(xml.find("<failure"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<error"), std::string::npos) << xml;
+    }
 }
 
 // The faults that do not end the library, once in its host and once in the
@@ -231,8 +246,12 @@ TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
         EXPECT_TRUE(written["library"]["size"].isNull());
         EXPECT_FALSE(written["library"]["loadFailure"].asString().empty());
         EXPECT_EQ(written["checks"].size(), 0u);
-        EXPECT_NE(ReadFileBytes(junit()).find("<failure message=\"cannot be loaded\""),
-                  std::string::npos);
+        // Not judged at all: an error of the library's, with its words.
+        const std::string xml = ReadFileBytes(junit());
+        EXPECT_NE(xml.find("<error message=\"cannot be loaded: " + missing), std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find("\" type=\"fault\">"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("errors=\"1\""), std::string::npos) << xml;
     }
 }
 
@@ -272,6 +291,111 @@ TEST_F(LibraryCheck, WrongUsageExitsTwo) {
         run({"--check-library", "--report", tavo::text::PathToUtf8(m_folder.path())});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("cannot write the report"), std::string::npos);
+}
+
+// Each case has its own time: the entry's call on the case that judged it
+// (answers, or the survives that failed), nothing on the checks that look
+// at what the call left; the suite's time is then the calls' time, once.
+TEST_F(LibraryCheck, EachJUnitCaseHasItsOwnTimeAndTheSuiteTheCallsTime) {
+    for (const char* library : {TAVO_STANDIN_LIBRARY, TAVO_BROKEN_LIBRARY_CRASH}) {
+        SCOPED_TRACE(library);
+        (void)check(library);
+        double calls = 0;
+        std::string lastEntry;
+        const Json::Value written = ReadJson(report());
+        for (const Json::Value& row : written["checks"]) {
+            if (row["entry"].asString() == lastEntry) continue;
+            lastEntry = row["entry"].asString();
+            calls += static_cast<double>(row["micros"].asInt64()) / 1e6;
+        }
+        const std::string xml = ReadFileBytes(junit());
+        const std::regex testCase(
+            R"re(<testcase name="([^"]+) \(\d+\) ([^"]+)" [^>]*time="([0-9.]+)")re");
+        double sum = 0;
+        std::size_t cases = 0;
+        for (std::sregex_iterator it(xml.begin(), xml.end(), testCase), end; it != end; ++it) {
+            ++cases;
+            const std::string entry = (*it)[1];
+            const std::string name = (*it)[2];
+            const double seconds = std::stod((*it)[3]);
+            sum += seconds;
+            const bool takesTheCall =
+                name == "answers" || (entry == "customerScanPayA" && name == "survives" &&
+                                      library == std::string(TAVO_BROKEN_LIBRARY_CRASH));
+            if (!takesTheCall) {
+                EXPECT_EQ((*it)[3], "0.000") << entry << " " << name;
+            }
+        }
+        EXPECT_EQ(cases, 105u);
+        // Each case's time is rounded to the millisecond.
+        EXPECT_NEAR(sum, calls, 0.0005 * 15 + 1e-9) << xml;
+        const std::smatch suiteTime = [&] {
+            std::smatch match;
+            std::regex_search(xml, match, std::regex(R"re(<testsuite [^>]* time="([0-9.]+)")re"));
+            return match;
+        }();
+        ASSERT_FALSE(suiteTime.empty());
+        EXPECT_NEAR(std::stod(suiteTime[1]), calls, 0.0005 * 15 + 1e-9);
+    }
+}
+
+// A stream that notes, at each line the check prints, how many presses the
+// transcript held by then.
+class PressCountingBuffer final : public std::stringbuf {
+  public:
+    explicit PressCountingBuffer(std::filesystem::path transcript)
+        : m_transcript(std::move(transcript)) {}
+    std::vector<std::pair<std::string, std::size_t>> m_lines;
+
+  protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        m_pending.append(bytes, static_cast<std::size_t>(count));
+        for (std::size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+            const std::string text = ReadFileBytes(m_transcript);
+            m_lines.emplace_back(m_pending.substr(0, end), static_cast<std::size_t>(std::count(
+                                                               text.begin(), text.end(), '\n')));
+            m_pending.erase(0, end + 1);
+        }
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+
+  private:
+    std::filesystem::path m_transcript;
+    std::string m_pending;
+};
+
+// The table is printed as the check goes, not once it is done: each entry's
+// line comes out before the commands after it are pressed.
+TEST_F(LibraryCheck, PrintsEachEntrysLineAsSoonAsItIsChecked) {
+    PressCountingBuffer buffer(transcript());
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    settings::SettingsSources sources;
+    sources.installedFile = m_folder.path() / "bin" / "tavoRelixTester.json";
+    sources.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    const int status = cli::RunTesterCli(
+        {"--check-library", "--library", BuildTreePath(TAVO_STANDIN_LIBRARY).string(),
+         "--transcript", tavo::text::PathToUtf8(transcript())},
+        sources, out, err);
+    ASSERT_EQ(status, 0) << err.str();
+    std::vector<std::size_t> pressesAtEntryLines;
+    for (const auto& [line, presses] : buffer.m_lines) {
+        if (line.find(" ms") != std::string::npos && line.find(") ") != std::string::npos)
+            pressesAtEntryLines.push_back(presses);
+    }
+    ASSERT_EQ(pressesAtEntryLines.size(), 15u);
+    // An entry is judged when the next command calls: its line comes out
+    // with one press more than its own, the last once all are pressed.
+    for (std::size_t i = 0; i + 1 < pressesAtEntryLines.size(); ++i) {
+        EXPECT_LE(pressesAtEntryLines[i], i + 2) << "line " << i + 1;
+    }
+    EXPECT_EQ(pressesAtEntryLines.back(), 15u);
+    EXPECT_EQ(buffer.m_lines.front().second, 0u) << "the head comes before the first press";
 }
 
 }  // namespace

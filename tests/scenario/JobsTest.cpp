@@ -160,7 +160,7 @@ TEST_F(Jobs, SharesRunEachRunOnceBetweenThem) {
             EXPECT_EQ(runs, expected) << shard;
             if (runs.empty()) {
                 EXPECT_EQ(share.status, 0) << share.err;
-                EXPECT_NE(share.err.find("0 passed, 0 failed\n"), std::string::npos);
+                EXPECT_NE(share.err.find("0 passed, 0 failed, 0 skipped\n"), std::string::npos);
             }
             seen.insert(seen.end(), runs.begin(), runs.end());
         }

@@ -79,13 +79,13 @@ TEST_F(Scenarios, EachExpectationKindHoldsOrFailsWithWhatTheAnswerHeld) {
         if (c.failure == nullptr) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_NE(result.err.find("passed: query (orderQueryA, "), std::string::npos);
-            EXPECT_NE(result.err.find("\n1 passed, 0 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n1 passed, 0 failed, 0 skipped\n"), std::string::npos);
         } else {
             EXPECT_EQ(result.status, 3);
             EXPECT_NE(result.err.find("failed: query (orderQueryA, "), std::string::npos);
             EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
                 << result.err;
-            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed, 0 skipped\n"), std::string::npos);
         }
     }
 }
@@ -185,7 +185,7 @@ TEST_F(Scenarios, EachOperatorHoldsOrFailsWithWhatTheAnswerHeld) {
             EXPECT_EQ(result.status, 3);
             EXPECT_NE(result.err.find("\n  " + std::string(c.failure) + "\n"), std::string::npos)
                 << result.err;
-            EXPECT_NE(result.err.find("\n0 passed, 1 failed\n"), std::string::npos);
+            EXPECT_NE(result.err.find("\n0 passed, 1 failed, 0 skipped\n"), std::string::npos);
         }
     }
 }
@@ -280,7 +280,8 @@ TEST_F(Scenarios, AStepChoosesItsOwnPaymentMethod) {
         ]})");
     RunResult result = run({"--var", "method=YLPay", "--scenario", file});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("\n3 passed, 0 failed\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n3 passed, 0 failed, 0 skipped\n"), std::string::npos)
+        << result.err;
     result = run({"--var", "method=unionpay", "--scenario", file});
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.err.find("error: the variable's (merchantScanPay, 0.000 ms in the library)\n"
@@ -344,6 +345,38 @@ TEST_F(Scenarios, AnAnswerThatIsNotJsonFailsEveryPathButFieldsStillWork) {
         << result.err;
     EXPECT_NE(result.err.find("  s: the answer is not JSON"), std::string::npos);
     EXPECT_EQ(result.err.find("@1007"), std::string::npos);
+    // The reader's first error and its place, once; not its every report line.
+    EXPECT_NE(result.err.find("  resultCode: the answer is not JSON (at byte 0: Syntax error: "
+                              "value, object or array expected)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("* Line"), std::string::npos) << result.err;
+}
+
+// An entry that gives a null pointer gave no text: every report says so,
+// never that the console's own words in the output box are not JSON.
+TEST_F(Scenarios, ANullAnswerIsToldAsNoTextInEveryReport) {
+    const std::string file = write("null.json", R"({"steps": [
+        {"name": "refund", "press": "Refund", "expect": {"resultCode": "0000"}},
+        {"name": "polled", "press": "Refund",
+         "retry": {"until": {"resultCode": "0000"}, "times": 2, "intervalSeconds": 0}}]})");
+    const auto junit = m_folder.path() / "null.xml";
+    const RunResult result =
+        run({"--library", BuildTreePath(TAVO_BROKEN_LIBRARY_NULL_ANSWER).string(), "--junit",
+             junit.string(), "--scenario", file},
+            false);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("failed: refund (Refund, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\n  resultCode: the library returned no text\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("poll 2 of 2: the library returned no text\n"), std::string::npos)
+        << result.err;
+    const std::string xml = ReadFileBytes(junit);
+    EXPECT_NE(xml.find("<failure message=\"resultCode: the library returned no text\""),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("not JSON"), std::string::npos) << xml;
+    EXPECT_EQ(result.err.find("not JSON"), std::string::npos) << result.err;
 }
 
 // The answer is the library's, so no answer may make matching crash the
@@ -378,7 +411,7 @@ TEST_F(Scenarios, CapturesCarryTheAnswerIntoTheFollowingSteps) {
     EXPECT_NE(result.err.find("passed: revoke (revokeA, "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("  capture 1019 from noSuchMember: the answer has no such member"),
               std::string::npos);
-    EXPECT_NE(result.err.find("\n3 passed, 1 failed\n"), std::string::npos);
+    EXPECT_NE(result.err.find("\n3 passed, 1 failed, 0 skipped\n"), std::string::npos);
     const auto lines = TranscriptLines(transcript());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0]["scenario"], "capture.json");  // the file's name without a "name"
@@ -403,7 +436,7 @@ TEST_F(Scenarios, AFailedStepCapturesNothing) {
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("passed: kept (no press, "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("\n1 passed, 1 failed\n"), std::string::npos);
+    EXPECT_NE(result.err.find("\n1 passed, 1 failed, 0 skipped\n"), std::string::npos);
 }
 
 // A step whose press never reached a working library is in error, never
@@ -459,7 +492,7 @@ TEST_F(Scenarios, AStepTheLibraryCouldNotAnswerIsAnErrorWithItsReason) {
         EXPECT_NE(result.err.find("error: pay (merchantScanPay, "), std::string::npos)
             << result.err;
         EXPECT_NE(result.err.find("\n" + std::string(c.status == 1 ? "0" : "1") + " passed, " +
-                                  (c.status == 1 ? "2" : "1") + " failed\n"),
+                                  (c.status == 1 ? "2" : "1") + " failed, 0 skipped\n"),
                   std::string::npos)
             << result.err;
     }
@@ -507,6 +540,64 @@ TEST_F(Scenarios, RetryPressesUntilTheAnswerSettlesOrGivesUp) {
     EXPECT_EQ(TranscriptLines(transcript()).size(), 4u);
 }
 
+// Each poll is told as it comes, with what the members the retry waits on
+// hold; a failed retry's JUnit message carries the last poll's unmet
+// expectations, not only its head line.
+TEST_F(Scenarios, EachRetryPollIsToldWithWhatItsMembersHold) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string until;
+        std::string polls;    // the poll lines, in order
+        std::string message;  // the JUnit failure's message
+    };
+    const Case kCases[] = {
+        {"the status it waits on", R"({"status": "PAYING"})", R"({"status": "PAID"})",
+         "poll 1 of 2: status is PAYING\npoll 2 of 2: status is PAYING\n",
+         "retry: still not so after 2 presses: status: expected &quot;PAID&quot;, the answer "
+         "holds &quot;PAYING&quot;"},
+        {"several members, each once, one missing", R"({"resultCode": 3009, "data": {"n": [1]}})",
+         R"({"resultCode": {"oneOf": ["0000"]}, "status": "PAID", "data.n": {"length": 2},)"
+         R"( "data": {"present": true}})",
+         "poll 1 of 2: resultCode is 3009, status is absent, data.n is an array, data is an "
+         "object\n",
+         "retry: still not so after 2 presses: resultCode: expected one of &quot;0000&quot;, "
+         "the answer holds 3009; status: expected &quot;PAID&quot;, the answer holds nothing (no "
+         "such member); data.n: "},
+        {"a field", R"({"status": "PAYING"})", R"({"@paymentAmount": "2"})",
+         "poll 1 of 2: @paymentAmount is 1\npoll 2 of 2: @paymentAmount is 1\n",
+         "retry: still not so after 2 presses: @paymentAmount: expected &quot;2&quot;, the field "
+         "holds &quot;1&quot;"},
+        {"an answer of no JSON", "busy", R"({"status": "PAID"})",
+         "poll 1 of 2: the answer is not JSON (at byte 0: ",
+         "retry: still not so after 2 presses: status: the answer is not JSON (at byte 0: "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cannedAnswer(c.answer);
+        const std::string file =
+            write("poll.json", R"({"name": "poll", "steps": [{"name": "waits", "press":
+                "orderQueryA", "retry": {"until": )" +
+                                   c.until + R"(, "times": 2, "intervalSeconds": 0}}]})");
+        const auto junit = m_folder.path() / "poll.xml";
+        const RunResult result = run({"--junit", junit.string(), "--scenario", file});
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find("scenario: poll\n" + c.polls), std::string::npos) << result.err;
+        EXPECT_LT(result.err.find("poll 2 of 2"), result.err.find("failed: waits")) << result.err;
+        const std::string xml = ReadFileBytes(junit);
+        EXPECT_NE(xml.find("<failure message=\"" + c.message), std::string::npos) << xml;
+    }
+    // A retry that holds at once polls once.
+    cannedAnswer(R"({"status": "PAID"})");
+    const std::string file = write("paid.json", R"({"name": "paid", "steps": [{"press":
+        "orderQueryA", "retry": {"until": {"status": "PAID"}, "times": 20}}]})");
+    const RunResult result = run({"--scenario", file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("scenario: paid\npoll 1 of 20: status is PAID\npassed: "),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(Scenarios, DataRowsRunTheScenarioOncePerRow) {
     const std::string file = write("pay.json", R"({"name": "pay", "payType": "ALIPay",
         "steps": [{"press": "merchantScanPaySyncA", "expect": {"resultCode": "0000"}}]})");
@@ -543,27 +634,55 @@ TEST_F(Scenarios, DataRowsRunTheScenarioOncePerRow) {
               std::string::npos);
 }
 
-TEST_F(Scenarios, BailStopsAtTheFirstFailedStep) {
+// What --bail did not run is reported, not dropped: the rest of the failing
+// scenario, every later data row and every later scenario, each step
+// skipped with the reason, in JUnit, on standard error and in the totals.
+TEST_F(Scenarios, BailStopsAtTheFirstFailedStepAndReportsWhatItSkipped) {
     const std::string first = write("first.json", R"({"name": "first", "steps": [
         {"name": "fails", "press": "getVersion", "expect": {"name": "nobody"}},
         {"name": "skipped", "press": "getVersion"}]})");
-    const std::string second =
-        write("second.json", R"({"name": "second", "steps": [{"press": "getVersion"}]})");
+    const std::string second = write("second.json", R"({"name": "second", "steps": [
+        {"press": "getVersion"}, {"name": "later", "press": "getVersionA"}]})");
+    const std::string rows = write("rows.csv", "paymentAmount\n1\n2\n");
     const std::string junit = (m_folder.path() / "report.xml").string();
-    const RunResult bailing =
-        run({"--bail", "--junit", junit, "--scenario", first, "--scenario", second});
+    const RunResult bailing = run(
+        {"--bail", "--data", rows, "--junit", junit, "--scenario", first, "--scenario", second});
     EXPECT_EQ(bailing.status, 3);
-    EXPECT_NE(bailing.err.find("\n0 passed, 1 failed\n"), std::string::npos) << bailing.err;
+    // 1 failed; the second step of row 1, row 2's two and the second
+    // scenario's four (two rows of two) skipped.
+    EXPECT_NE(bailing.err.find("\n0 passed, 1 failed, 7 skipped\n"), std::string::npos)
+        << bailing.err;
     EXPECT_EQ(bailing.err.find("scenario: second"), std::string::npos);
+    EXPECT_NE(bailing.err.find("skipped: skipped (getVersion)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario first (row 2) (2 steps)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario second (row 1) (2 steps)\n"
+                               "  not run: an earlier step failed\n"
+                               "skipped: the scenario second (row 2) (2 steps)\n"),
+              std::string::npos)
+        << bailing.err;
     const std::string xml = ReadFileBytes(junit);
-    EXPECT_NE(xml.find("<testcase name=\"skipped\" classname=\"first\" time=\"0.000\">\n"
-                       "      <skipped/>"),
+    EXPECT_NE(xml.find("<testsuites tests=\"8\" failures=\"1\" errors=\"0\" skipped=\"7\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"skipped\" classname=\"first (row 1)\" time=\"0.000\">\n"
+                       "      <skipped message=\"not run: an earlier step failed\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"second (row 2)\" tests=\"2\" failures=\"0\" "
+                       "errors=\"0\" skipped=\"2\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"later\" classname=\"second (row 2)\" time=\"0.000\">\n"
+                       "      <skipped message=\"not run: an earlier step failed\"/>"),
               std::string::npos)
         << xml;
 
     const RunResult everyStep = run({"--scenario", first, "--scenario", second});
     EXPECT_EQ(everyStep.status, 3);
-    EXPECT_NE(everyStep.err.find("\n2 passed, 1 failed\n"), std::string::npos) << everyStep.err;
+    EXPECT_NE(everyStep.err.find("\n3 passed, 1 failed, 0 skipped\n"), std::string::npos)
+        << everyStep.err;
 }
 
 TEST_F(Scenarios, TheReportsMaskTheSecrets) {

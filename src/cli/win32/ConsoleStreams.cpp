@@ -29,7 +29,22 @@ std::unique_ptr<Utf16ConsoleBuffer> ConsoleBufferFor(DWORD which) {
     });
 }
 
+// A console colours only once it is told to read the escape sequences; one
+// that cannot (before Windows 10) would print them, and stays plain.
+bool TakesColours(DWORD which) {
+    HANDLE console = GetStdHandle(which);
+    DWORD mode = 0;
+    if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 }  // namespace
+
+StandardTerminals StandardStreamTerminals() {
+    return {TakesColours(STD_OUTPUT_HANDLE), TakesColours(STD_ERROR_HANDLE)};
+}
 
 void UseConsoleTextForStandardStreams() {
     // Never destroyed: the standard streams are flushed once more after
