@@ -8,6 +8,7 @@
 namespace tavo::record {
 
 void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
+    m_began = std::chrono::system_clock::now();
     (void)m_library.take();
     m_library.keepCallBytes(keep);
     m_fieldsBefore.clear();
@@ -40,7 +41,8 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
                        form.GetDlgItemText(form::id::kMerchantOrderNo),
                        std::move(messageBoxes),
                        std::move(warnings),
-                       std::move(masker)};
+                       std::move(masker),
+                       m_began};
 }
 
 }  // namespace tavo::record

@@ -4,6 +4,7 @@
 // through it, so their transcripts are the same.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ struct PressRecord {
     std::u16string answerText;  // the output box after the press
     std::u16string merchantOrderNo;
     std::vector<std::u16string> messageBoxes;
-    std::vector<std::string> warnings;  // UTF-8, holding no secret
-    SecretMasker masker;                // the secrets as the form held them at the press
+    std::vector<std::string> warnings;            // UTF-8, holding no secret
+    SecretMasker masker;                          // the secrets as the form held them at the press
+    std::chrono::system_clock::time_point began;  // when the press began
 };
 
 class PressRecorder {
@@ -46,6 +48,7 @@ class PressRecorder {
     RecordingLibrary m_library;
     SecretDisplay m_display;
     std::map<int, std::u16string> m_fieldsBefore;
+    std::chrono::system_clock::time_point m_began;
 };
 
 }  // namespace tavo::record

@@ -1,6 +1,7 @@
 // The transcript: one JSON line per press, with the secrets masked.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,15 @@ struct StepNames {
 
 // The line for a press, ending in a line feed.
 std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names);
+
+// A time as the lines give it: UTC, ISO 8601 to the millisecond
+// ("2026-12-17T20:12:35.123Z").
+std::string TranscriptTime(std::chrono::system_clock::time_point time);
+
+// The id every line of this run of the program carries: the time it was
+// first asked for and 64 random bits, so that runs appended to one file,
+// even by runners started in the same millisecond, are told apart.
+const std::string& TranscriptRunId();
 
 // A transcript file, appended to one whole line at a time. A run killed in
 // a write may still leave a cut line; the next run ends it before its own.
