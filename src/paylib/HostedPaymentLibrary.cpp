@@ -267,4 +267,9 @@ RereadReply HostedPaymentLibrary::reread() {
     return reply;
 }
 
+void HostedPaymentLibrary::releaseLastAnswer() {
+    std::string().swap(m_narrowAnswer);
+    std::u16string().swap(m_wideAnswer);
+}
+
 }  // namespace tavo::paylib

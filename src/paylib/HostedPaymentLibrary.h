@@ -46,6 +46,7 @@ class HostedPaymentLibrary final : public PaymentLibrary {
 
     WideAnswer callWide(Entry entry, const WideChar* request) override;
     NarrowAnswer callNarrow(Entry entry, const char* request) override;
+    void releaseLastAnswer() override;
 
     // Calls an entry and has the host tell where its answer lies; the request
     // is narrow bytes, or UTF-16LE for a UTF-16 entry. The replies are those

@@ -188,10 +188,10 @@ std::u16string RequestText(const std::string& maskedBytes, paylib::TextWidth wid
 
 // A text that holds no secret, the common case, is used where it lies;
 // only one that holds one is copied to be masked.
-std::u16string_view MaskedWide(const SecretMasker& masker, const std::u16string& text,
+std::u16string_view MaskedWide(const SecretMasker& masker, std::u16string_view text,
                                std::u16string& storage) {
     if (!masker.occursInWide(text)) return text;
-    storage = masker.maskWide(text);
+    storage = masker.maskWide(std::u16string(text));
     return storage;
 }
 
@@ -249,10 +249,15 @@ const std::string& TranscriptRunId() {
 }
 
 std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names) {
+    return TranscriptLine(press, press.answerText, names);
+}
+
+std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
+                           const std::optional<StepNames>& names) {
     const paylib::EntryInfo& entry = paylib::InfoOf(press.command->entry);
     const SecretMasker& masker = press.masker;
     std::u16string answerStorage;
-    const std::u16string_view answer = MaskedWide(masker, press.answerText, answerStorage);
+    const std::u16string_view answer = MaskedWide(masker, answerText, answerStorage);
     std::string answerBytesStorage;
     const std::optional<std::string_view> answerBytes =
         press.call.answerBytes ? std::optional(MaskedAnswerBytes(masker, *press.call.answerBytes,
@@ -357,8 +362,13 @@ TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {
 }
 
 void TranscriptFile::write(const PressRecord& press, const std::optional<StepNames>& names) {
+    write(press, press.answerText, names);
+}
+
+void TranscriptFile::write(const PressRecord& press, std::u16string_view answerText,
+                           const std::optional<StepNames>& names) {
     if (!m_file.isOpen() || m_failure) return;
-    m_failure = m_file.append(TranscriptLine(press, names));
+    m_failure = m_file.append(TranscriptLine(press, answerText, names));
 }
 
 void TranscriptFile::close() {

@@ -18,8 +18,11 @@ struct StepNames {
     std::string step;
 };
 
-// The line for a press, ending in a line feed.
+// The line for a press, ending in a line feed; answerText is the output box
+// after the press, which the record holds unless it left it in the form.
 std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names);
+std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
+                           const std::optional<StepNames>& names);
 
 // A time as the lines give it: UTC, ISO 8601 to the millisecond
 // ("2026-12-17T20:12:35.123Z").
@@ -43,6 +46,8 @@ class TranscriptFile {
     // The line, in one write. After a failed write nothing more is written:
     // a line put after a cut one would be lost with it.
     void write(const PressRecord& press, const std::optional<StepNames>& names = std::nullopt);
+    void write(const PressRecord& press, std::u16string_view answerText,
+               const std::optional<StepNames>& names);
     // Closes the file; then failure() holds every failure of the file's.
     void close();
     // The first failure to open, write or close; empty while all is well.

@@ -99,10 +99,19 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
     m_recorder.begin(*m_form,
                      m_transcript.isOpen() ? record::CallBytes::Kept : record::CallBytes::Dropped);
     (m_commands.get()->*(command.run))();
+    // The form and the record hold the answer now; the host's copy of it
+    // would only add to the peak of a long answer's transcript line.
+    m_recorder.library().releaseLastAnswer();
     std::vector<std::u16string> boxes(
         m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
         m_form->messageBoxes().end());
-    record::PressRecord record = m_recorder.finish(command, *m_form, std::move(boxes));
+    // The output box is copied into the record only after the transcript
+    // line is written and gone: a long answer is held in the box, in its
+    // bytes and in the line, and not a fourth time.
+    record::PressRecord record =
+        m_recorder.finish(command, *m_form, std::move(boxes), record::OutputBox::Left);
+    std::u16string storage;
+    const std::u16string_view output = m_form->ViewDlgItemText(form::id::kOutput, storage);
     if (record.call.fault || record.call.hostEndedBefore) m_libraryFaulted = true;
     for (const std::string& secret : record.masker.tooShort()) {
         if (m_toldTooShort.insert(secret).second) {
@@ -112,17 +121,18 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
         }
     }
     // A long answer is copied for masking only when a secret occurs in it.
-    if (record.masker.occursInWide(record.answerText)) {
-        WriteUtf8(m_out, record.masker.maskWide(record.answerText));
+    if (record.masker.occursInWide(output)) {
+        WriteUtf8(m_out, record.masker.maskWide(std::u16string(output)));
     } else {
-        WriteUtf8(m_out, record.answerText);
+        WriteUtf8(m_out, output);
     }
     m_out << "\n";
     m_out.flush();
     if (warnings == WarningsTo::StandardError) {
         for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";
     }
-    m_transcript.write(record, names);
+    m_transcript.write(record, output, names);
+    record.answerText = storage.empty() ? std::u16string(output) : std::move(storage);
     return record;
 }
 
