@@ -143,9 +143,10 @@ constexpr OptionRow kOptions[] = {
      .completes = ValueCompletion::File,
      .help = "append one JSON line per press (default: the\n"
              "transcript setting): command, ordinal, called,\n"
-             "requestEncoding, request, answer, answerText,\n"
-             "answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
-             "micros, fault, and scenario and step in scenario runs",
+             "requestEncoding, request, requestText, answer,\n"
+             "answerText, answerBytes, merchantOrderNo, messageBoxes,\n"
+             "warnings, micros, fault, time, run, and scenario and\n"
+             "step in scenario runs",
      .apply = [](Options& options, Values values) { options.transcript = values[0]; }},
     {.name = "--profile",
      .takes = OptionValue::One,
@@ -268,7 +269,8 @@ constexpr std::string_view kUsageTail =
     "usage error, 3 when a scenario's step failed, a library check failed or the\n"
     "two transcripts differ, 4 when the library crashed,\n"
     "ended its process or ran out of time in a press (the presses after it still\n"
-    "run, each on the library started anew), 5 when an output could not be written\n"
+    "run, each on the library started anew) or an answer was too long to hold,\n"
+    "5 when an output could not be written\n"
     "(the transcript, a report, standard output or error). When several apply,\n"
     "the first of 2, 5, 1, 4, 3 wins. A library check exits 1 when the\n"
     "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";

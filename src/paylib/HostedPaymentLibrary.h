@@ -67,7 +67,9 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     [[nodiscard]] std::string endedSinceLastCall();
     void endHost();
     // Sends one framed message and waits for the host's reply within allowed (0: no limit).
+    // Throws std::bad_alloc, with the host ended, when a reply cannot be held.
     Outcome exchange(const std::string& frame, std::chrono::seconds allowed);
+    Outcome exchangeOnce(const std::string& frame, std::chrono::seconds allowed);
     // The outcome of a call whose host ended, or is ended now, with fallback
     // as the words when the host told none.
     Outcome hostDied(std::string fallback, std::chrono::microseconds ran);
