@@ -38,7 +38,11 @@ struct Options {
     std::optional<std::filesystem::path> report;  // the check's JSON report
     // --diff A B: compare two transcripts instead of pressing commands.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
-    std::set<std::string> ignored;  // --ignore MEMBER
+    std::set<std::string> ignored;  // --ignore MEMBER|PATH
+    bool defaultIgnores = true;     // cleared by --no-default-ignores
+    // --run-a, --run-b: which run of each file; the last when not given.
+    std::optional<std::string> runA;
+    std::optional<std::string> runB;
 };
 
 // Throws scenario::UsageError.
