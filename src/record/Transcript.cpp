@@ -243,17 +243,10 @@ std::string TranscriptTime(std::chrono::system_clock::time_point time) {
     return FormattedTime(time);
 }
 
-const std::string& TranscriptRunId() {
-    static const std::string id = NewRunId();
-    return id;
-}
-
-std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names) {
-    return TranscriptLine(press, press.answerText, names);
-}
+std::string NewTranscriptRunId() { return NewRunId(); }
 
 std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
-                           const std::optional<StepNames>& names) {
+                           const std::optional<StepNames>& names, std::string_view run) {
     const paylib::EntryInfo& entry = paylib::InfoOf(press.command->entry);
     const SecretMasker& masker = press.masker;
     std::u16string answerStorage;
@@ -275,7 +268,6 @@ std::string TranscriptLine(const PressRecord& press, std::u16string_view answerT
     for (const std::u16string& box : press.messageBoxes)
         messageBoxes.push_back(masker.maskWide(box));
     const std::string time = FormattedTime(press.began);
-    const std::string& run = TranscriptRunId();
 
     std::size_t size = kFixedSize + Base64Size(2 * answer.size()) + EscapedSize(answer) +
                        (answerBytes ? Base64Size(answerBytes->size()) : 0) +
@@ -323,7 +315,7 @@ std::string TranscriptLine(const PressRecord& press, std::u16string_view answerT
     } else {
         line.null("requestText");
     }
-    line.text("run", std::string_view(run));
+    line.text("run", run);
     if (names) line.text("scenario", std::string_view(names->scenario));
     if (names) line.text("step", std::string_view(names->step));
     line.text("time", std::string_view(time));
@@ -348,6 +340,7 @@ bool EndsInACutLine(const std::filesystem::path& path) {
 
 TranscriptFile::Opened TranscriptFile::open(const std::filesystem::path& path) {
     m_path = path;
+    m_run = NewTranscriptRunId();
     m_failure = MakeParentFolders(path);
     if (!m_failure) m_failure = m_file.open(path);
     if (m_failure) return Opened::No;
@@ -368,7 +361,7 @@ void TranscriptFile::write(const PressRecord& press, const std::optional<StepNam
 void TranscriptFile::write(const PressRecord& press, std::u16string_view answerText,
                            const std::optional<StepNames>& names) {
     if (!m_file.isOpen() || m_failure) return;
-    m_failure = m_file.append(TranscriptLine(press, answerText, names));
+    m_failure = m_file.append(TranscriptLine(press, answerText, names, m_run));
 }
 
 void TranscriptFile::close() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "OutputFiles.h"
@@ -18,20 +19,20 @@ struct StepNames {
     std::string step;
 };
 
-// The line for a press, ending in a line feed; answerText is the output box
-// after the press, which the record holds unless it left it in the form.
-std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names);
+// The line for a press, ending in a line feed: answerText is the output
+// box after the press (the record holds it unless it left it in the form),
+// run the id of the run that pressed.
 std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
-                           const std::optional<StepNames>& names);
+                           const std::optional<StepNames>& names, std::string_view run);
 
 // A time as the lines give it: UTC, ISO 8601 to the millisecond
 // ("2026-12-17T20:12:35.123Z").
 std::string TranscriptTime(std::chrono::system_clock::time_point time);
 
-// The id every line of this run of the program carries: the time it was
-// first asked for and 64 random bits, so that runs appended to one file,
-// even by runners started in the same millisecond, are told apart.
-const std::string& TranscriptRunId();
+// A new run id: the time it was made and 64 random bits, so that runs
+// appended to one file, even by runners started in the same millisecond,
+// are told apart.
+std::string NewTranscriptRunId();
 
 // A transcript file, appended to one whole line at a time. A run killed in
 // a write may still leave a cut line; the next run ends it before its own.
@@ -53,10 +54,13 @@ class TranscriptFile {
     // The first failure to open, write or close; empty while all is well.
     [[nodiscard]] const std::error_code& failure() const { return m_failure; }
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    // The id on every line this file was given since it was opened.
+    [[nodiscard]] const std::string& run() const { return m_run; }
 
   private:
     AppendFile m_file;
     std::filesystem::path m_path;
+    std::string m_run;
     std::error_code m_failure;
     bool m_endedCutLine = false;
 };

@@ -34,6 +34,8 @@ std::string MaskedAnswer(const SecretMasker& masker, const std::string& bytes,
     return text::ToUtf16LeBytes(masker.maskWide(text::FromUtf16LeBytes(bytes)));
 }
 
+constexpr const char* kRun = "2026-12-31T23:59:59.001Z-\"\\/\x01";
+
 // The line as a Json::Value written by JsonCpp: the form the writer replaced.
 std::string JsonCppLine(const PressRecord& press, const std::optional<StepNames>& names) {
     const tavo::paylib::EntryInfo& entry = tavo::paylib::InfoOf(press.command->entry);
@@ -70,7 +72,7 @@ std::string JsonCppLine(const PressRecord& press, const std::optional<StepNames>
     line["micros"] = static_cast<Json::Int64>(press.call.timeInLibrary.count());
     line["fault"] = press.call.fault ? Json::Value(*press.call.fault) : Json::Value::null;
     line["time"] = tavo::record::TranscriptTime(press.began);
-    line["run"] = tavo::record::TranscriptRunId();
+    line["run"] = kRun;
     if (names) {
         line["scenario"] = names->scenario;
         line["step"] = names->step;
@@ -253,10 +255,21 @@ TEST(TranscriptLine, IsByteForByteTheLineJsonCppWrites) {
         press.call.answerBytes = c.answerBytes;
         press.call.fault = c.fault;
         press.call.timeInLibrary = std::chrono::microseconds(-12345678901234);
-        const std::string line = tavo::record::TranscriptLine(press, c.names);
+        const std::string line =
+            tavo::record::TranscriptLine(press, press.answerText, c.names, kRun);
         EXPECT_EQ(line, JsonCppLine(press, c.names));
         EXPECT_EQ(line.find("KEY-123456"), std::string::npos);
     }
+}
+
+TEST(TranscriptLine, RunIdsAreTheTimeAndRandomBitsAndDiffer) {
+    const std::string a = tavo::record::NewTranscriptRunId();
+    const std::string b = tavo::record::NewTranscriptRunId();
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a.size(), 24U + 1U + 16U) << a;
+    EXPECT_EQ(a[10], 'T');
+    EXPECT_EQ(a.substr(23, 2), "Z-");
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef", 25), std::string::npos) << a;
 }
 
 TEST(TranscriptLine, TimeIsUtcToTheMillisecond) {
