@@ -9,6 +9,7 @@
 #include "RunnerFixture.h"
 #include "SystemText.h"
 #include "TranscriptDiff.h"
+#include "WholeFile.h"
 
 namespace tavo::test_support {
 namespace {
@@ -378,6 +379,31 @@ TEST_F(TranscriptDiffRuns, OneRunOfEachFileIsComparedWithoutWhatDiffersOnEveryRu
                 EXPECT_EQ(result.out.find(" " + std::string(member) + ":"), std::string::npos);
         }
     }
+}
+
+// The page's example, run as it is written: its output is the one the page
+// shows, whatever second each run falls in.
+TEST_F(TranscriptDiffRuns, TheDocumentedExampleGivesTheDocumentedOutput) {
+    const support::FileContents page = support::ReadWholeFile(TAVO_CERTIFYING_PAGE);
+    ASSERT_TRUE(page);
+    const std::string command = "$ tavoRelixCli --diff a.jsonl b.jsonl\n";
+    const std::size_t from = page.bytes->find(command);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t begin = from + command.size();
+    const std::string documented =
+        page.bytes->substr(begin, page.bytes->find("```", begin) - begin);
+    const std::string a = tavo::text::PathToUtf8(m_folder.path() / "a.jsonl");
+    const std::string b = tavo::text::PathToUtf8(m_folder.path() / "b.jsonl");
+    for (const auto& [refund, file] : {std::pair{"30", a}, std::pair{"40", b}}) {
+        ASSERT_EQ(run({"--scenario", TAVO_REFUND_EXAMPLE, "--var", std::string("refund=") + refund,
+                       "--transcript", file})
+                      .status,
+                  0);
+    }
+    const RunResult result = run({"--diff", a, b}, false);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(result.out, documented);
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(TranscriptDiffRuns, WrongUsageOrAFileThatIsNoTranscriptExitsTwo) {
