@@ -354,9 +354,10 @@ TEST_F(TranscriptDiffRuns, OneRunOfEachFileIsComparedWithoutWhatDiffersOnEveryRu
         {"the same with what differs on every run",
          {"--run-a", "1", "--run-b", "-2", "--no-default-ignores"},
          3,
+         // The serial numbers differ on every run; the platform's numbers
+         // and times whenever the runs meet another database or second.
          {"press 1 (merchantScanPaySyncA) request merchantTradeSN: A \"",
-          "press 1 (merchantScanPaySyncA) answer platformOrderNo: A \"",
-          "press 2 (orderQueryA) request queryCond: A \""},
+          "press 2 (orderQueryA) answer merchantTradeSN: A \""},
          {}},
         {"another run's amount",
          {"--run-a", "1"},
