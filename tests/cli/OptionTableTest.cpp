@@ -225,7 +225,7 @@ TEST(OptionTable, TheUsageTextListsTheMembersADiffIgnoresByDefault) {
     }
     const auto from = usage.find("--no-default-ignores");
     ASSERT_NE(from, std::string::npos);
-    const std::string entry = usage.substr(from, usage.find("\n", from) - from);
+    const std::string entry = usage.substr(from, usage.find('\n', from) - from);
     std::string listed;
     for (const std::string_view member : tavo::conformance::kDefaultIgnored) {
         if (!listed.empty()) listed += ", ";

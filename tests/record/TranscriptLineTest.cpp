@@ -123,12 +123,9 @@ struct Case {
     bool called = true;
 };
 
-std::vector<Case> Cases() {
+std::vector<Case> NarrowCases() {
     const std::string narrowRequest =
         "{\n   \"devKey\" : \"KEY-123456\",\n   \"note\" : \"\xD6\xD0\\\"\x81\x7F\"\n}\n";
-    const std::string invalidRequest = "{\n   \"note\" : \"\x81\x20\xFF\x81\"\n}\n";
-    const std::u16string wideRequest =
-        u"{\n   \"devKey\" : \"KEY-123456\",\n   \"x\" : \"\x4E2D\"\n}\n";
     return {
         {"PlainNarrowAnswer",
          "merchantScanPaySyncA",
@@ -160,6 +157,14 @@ std::vector<Case> Cases() {
          {u"box KEY-123456"},
          {"holds no secret"},
          StepNames{"s", "t"}},
+    };
+}
+
+std::vector<Case> OtherCases() {
+    const std::string invalidRequest = "{\n   \"note\" : \"\x81\x20\xFF\x81\"\n}\n";
+    const std::u16string wideRequest =
+        u"{\n   \"devKey\" : \"KEY-123456\",\n   \"x\" : \"\x4E2D\"\n}\n";
+    return {
         {"SecretInAWideAnswer",
          "merchantScanPay",
          u"KEY-123456\x4E2D",
@@ -236,7 +241,9 @@ std::vector<Case> Cases() {
 }
 
 TEST(TranscriptLine, IsByteForByteTheLineJsonCppWrites) {
-    for (const Case& c : Cases()) {
+    std::vector<Case> cases = NarrowCases();
+    for (Case& other : OtherCases()) cases.push_back(std::move(other));
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const tavo::operations::CommandInfo* command =
             tavo::operations::FindCommandByCaption(c.command);
