@@ -13,7 +13,8 @@ inline constexpr int kExitLibraryNotLoaded = 1;
 inline constexpr int kExitUsage = 2;
 // A scenario's expectation, capture or retry failed.
 inline constexpr int kExitCheckFailed = 3;
-// The library crashed or did not answer in time (with the library host).
+// The library crashed or did not answer in time (with the library host), or
+// an answer was too long for the memory left to hold it.
 inline constexpr int kExitLibraryFault = 4;
 // An output could not be written: the transcript, the JUnit file, the
 // report, standard output or standard error.

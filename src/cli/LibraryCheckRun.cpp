@@ -178,9 +178,41 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
                         conformance::Count(rows).failed == 0 ? kExitOk : kExitCheckFailed, err);
 }
 
+namespace {
+
+// The run of a file's that the diff compares, said on standard error when
+// there was a choice; a run that is not there is a usage error.
+[[nodiscard]] bool PickRunOf(std::vector<Json::Value> lines, const std::filesystem::path& file,
+                             const std::optional<std::string>& which, const char* option,
+                             std::vector<Json::Value>& picked, std::ostream& err) {
+    std::vector<conformance::TranscriptRun> runs = conformance::SplitRuns(std::move(lines));
+    std::string error;
+    const std::optional<std::size_t> run = conformance::PickRun(runs, which.value_or(""), error);
+    if (!run) {
+        if (!which) return true;  // no lines at all: nothing to compare
+        err << kProgram << ": " << option << " " << *which << ": " << text::PathToUtf8(file) << ": "
+            << error << "\n";
+        return false;
+    }
+    if (runs.size() > 1 || which) {
+        const std::string& id = runs[*run].id;
+        err << text::PathToUtf8(file) << ": comparing "
+            << (id.empty() ? std::string("the lines without a run id") : "run " + id) << ", "
+            << (*run + 1 == runs.size() ? "the last" : "number " + std::to_string(*run + 1))
+            << " of " << runs.size() << (runs.size() == 1 ? " run" : " runs") << " ("
+            << runs[*run].lines.size() << " presses; " << option << " picks another)\n";
+    }
+    picked = std::move(runs[*run].lines);
+    return true;
+}
+
+}  // namespace
+
 int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<Json::Value> sides[2];
     const std::filesystem::path* files[2] = {&options.diff->first, &options.diff->second};
+    const std::optional<std::string>* which[2] = {&options.runA, &options.runB};
+    const char* pickers[2] = {"--run-a", "--run-b"};
     for (int i = 0; i < 2; ++i) {
         std::string error;
         std::vector<std::size_t> cutLines;
@@ -195,10 +227,17 @@ int RunTranscriptDiff(const Options& options, std::ostream& out, std::ostream& e
                 << "\n";
             return kExitUsage;
         }
-        sides[i] = *std::move(lines);
+        if (!PickRunOf(*std::move(lines), *files[i], *which[i], pickers[i], sides[i], err)) {
+            return kExitUsage;
+        }
+    }
+    std::set<std::string> ignored = options.ignored;
+    if (options.defaultIgnores) {
+        ignored.insert(std::begin(conformance::kDefaultIgnored),
+                       std::end(conformance::kDefaultIgnored));
     }
     const conformance::DiffOutcome outcome =
-        conformance::DiffTranscripts(sides[0], sides[1], {options.ignored, options.secrets});
+        conformance::DiffTranscripts(sides[0], sides[1], {std::move(ignored), options.secrets});
     out << conformance::WriteDiff(outcome);
     out.flush();
     return outcome.differences.empty() ? kExitOk : kExitCheckFailed;

@@ -140,20 +140,23 @@ constexpr OptionRow kOptions[] = {
      .completes = ValueCompletion::File,
      .help = "the payment library (default: the library setting,\n"
              "else the stand-in beside the programs)",
-     .apply = [](Options& options, Values values) { options.choices.library = values[0]; }},
+     .apply = [](Options& options, Values values) { options.choices.library = values[0]; },
+     .runs = kPressingRun},
     {.name = "--isolation",
      .takes = OptionValue::One,
      .completes = ValueCompletion::Words,
      .words = kIsolationWords,
      .help = "run the library in a host process of its own (the\n"
              "default), or inside this program",
-     .apply = SetIsolation},
+     .apply = SetIsolation,
+     .runs = kPressingRun},
     {.name = "--call-timeout",
      .takes = OptionValue::One,
      .shape = "SECONDS",
      .help = "stop a hosted library that has not answered a call\n"
              "within SECONDS (default 300; 0 waits for ever)",
-     .apply = SetCallTimeout},
+     .apply = SetCallTimeout,
+     .runs = kPressingRun},
     {.name = "--set",
      .takes = OptionValue::One,
      .shape = "FIELD=TEXT",
@@ -162,7 +165,8 @@ constexpr OptionRow kOptions[] = {
      .apply =
          [](Options& options, Values values) {
              options.presets.fields.push_back(ParseFieldText("--set", values[0]));
-         }},
+         },
+     .runs = kPressingRun},
     {.name = "--set-file",
      .takes = OptionValue::One,
      .shape = "FIELD=PATH",
@@ -171,7 +175,8 @@ constexpr OptionRow kOptions[] = {
      .apply =
          [](Options& options, Values values) {
              options.presets.fields.push_back(ParseFieldText("--set-file", values[0]));
-         }},
+         },
+     .runs = kPressingRun},
     {.name = "--pay-type",
      .takes = OptionValue::One,
      .completes = ValueCompletion::Words,
@@ -180,29 +185,34 @@ constexpr OptionRow kOptions[] = {
      .apply =
          [](Options& options, Values values) {
              options.presets.payType = ParsePayType("--pay-type", values[0]);
-         }},
+         },
+     .runs = kPressingRun},
     {.name = "--auto-sn",
      .takes = OptionValue::One,
      .completes = ValueCompletion::Words,
      .words = kAutoSnWords,
      .help = "tick or clear \"generate the merchant order number\"",
-     .apply = SetAutoSerialNumber},
+     .apply = SetAutoSerialNumber,
+     .runs = kPressingRun},
     {.name = "--clock",
      .takes = OptionValue::One,
      .shape = "SECONDS.MMM",
      .help = "a fixed clock: seconds since 1970 UTC and exactly three\n"
              "digits of milliseconds, for example 1505721600.045",
-     .apply = [](Options& options, Values values) { options.clock = ParseClock(values[0]); }},
+     .apply = [](Options& options, Values values) { options.clock = ParseClock(values[0]); },
+     .runs = kPressingRun},
     {.name = "--transcript",
      .takes = OptionValue::One,
      .shape = "FILE",
      .completes = ValueCompletion::File,
      .help = "append one JSON line per press (default: the\n"
              "transcript setting): command, ordinal, called,\n"
-             "requestEncoding, request, answer, answerText,\n"
-             "answerBytes, merchantOrderNo, messageBoxes, warnings,\n"
-             "micros, fault, and scenario and step in scenario runs",
-     .apply = [](Options& options, Values values) { options.transcript = values[0]; }},
+             "requestEncoding, request, requestText, answer,\n"
+             "answerText, answerBytes, merchantOrderNo, messageBoxes,\n"
+             "warnings, micros, fault, time, run, and scenario and\n"
+             "step in scenario runs",
+     .apply = [](Options& options, Values values) { options.transcript = values[0]; },
+     .runs = kPressingRun},
     {.name = "--profile",
      .takes = OptionValue::One,
      .shape = "NAME",
@@ -210,7 +220,8 @@ constexpr OptionRow kOptions[] = {
      .help = "fill the fields from the settings' profile NAME, after\n"
              "the settings and before --set (default:\n"
              "TAVORELIX_PROFILE)",
-     .apply = SetProfile},
+     .apply = SetProfile,
+     .runs = kPressingRun},
     {.name = "--list-profiles",
      .help = "print the names of the settings' profiles, one a line",
      .apply = [](Options& options, Values) { options.listProfiles = true; }},
@@ -250,7 +261,6 @@ constexpr OptionRow kOptions[] = {
      .apply = AddVariable,
      .runs = kScenarioRun,
      .needs = "a --scenario"},
-    // A transcript diff has always let --data and --bail pass unused.
     {.name = "--data",
      .takes = OptionValue::One,
      .shape = "FILE.csv|FILE.json",
@@ -259,13 +269,13 @@ constexpr OptionRow kOptions[] = {
              "object of a JSON array); the columns are variables and\n"
              "those that name fields set them",
      .apply = [](Options& options, Values values) { options.data = values[0]; },
-     .runs = kScenarioRun | kDiffRun,
+     .runs = kScenarioRun,
      .needs = "a --scenario"},
     {.name = "--bail",
      .help = "stop at the first failed step",
      .apply = [](Options& options,
                  Values) { options.failures = FailurePolicy::StopAtFirstFailure; },
-     .runs = kScenarioRun | kDiffRun,
+     .runs = kScenarioRun,
      .needs = "a --scenario"},
     {.name = "--jobs",
      .takes = OptionValue::One,
@@ -352,10 +362,37 @@ constexpr OptionRow kOptions[] = {
      .apply = SetDiff},
     {.name = "--ignore",
      .takes = OptionValue::One,
-     .shape = "MEMBER",
-     .help = "leave MEMBER out of the comparison at any depth\n"
-             "(repeatable; merchantTradeSN, time, platformOrderNo)",
+     .shape = "MEMBER|PATH",
+     .help = "leave MEMBER out of the comparison at any depth, or\n"
+             "the member at PATH of a request or an answer\n"
+             "(refunds[].amount for every element, refunds[0].amount\n"
+             "for one); repeatable",
      .apply = AddIgnored,
+     .runs = kDiffRun,
+     .needs = "--diff"},
+    {.name = "--no-default-ignores",
+     .help = "also compare what --diff leaves out by default, as it\n"
+             "differs on every run: closeTime, createTime,\n"
+             "merchantTSN, merchantTradeSN, micros, payTime,\n"
+             "platformOrderNo, queryCond, refundNo, revokeNo, run,\n"
+             "time",
+     .apply = [](Options& options, Values) { options.defaultIgnores = false; },
+     .runs = kDiffRun,
+     .needs = "--diff"},
+    {.name = "--run-a",
+     .takes = OptionValue::One,
+     .shape = "RUN",
+     .help = "the run of A.jsonl to compare (default: its last): a\n"
+             "run id or its start, -N for the Nth from the last, N\n"
+             "for the Nth",
+     .apply = [](Options& options, Values values) { options.runA = values[0]; },
+     .runs = kDiffRun,
+     .needs = "--diff"},
+    {.name = "--run-b",
+     .takes = OptionValue::One,
+     .shape = "RUN",
+     .help = "the run of B.jsonl to compare, as --run-a",
+     .apply = [](Options& options, Values values) { options.runB = values[0]; },
      .runs = kDiffRun,
      .needs = "--diff"},
     // These two are answered wherever they stand, before anything else of
@@ -376,7 +413,7 @@ constexpr std::string_view kUsageHead =
     "       tavoRelixCli [OPTION]... --scenario FILE|DIR...\n"
     "       tavoRelixCli [OPTION]... --scenario FILE|DIR... --explore N\n"
     "       tavoRelixCli [OPTION]... --check-library\n"
-    "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER]...\n"
+    "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER|PATH]...\n"
     "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
     "starts in its initial state, and print the output box after each press.\n"
     "A COMMAND is a button caption (such as orderQueryA) or a button id (such as 1025).\n"
@@ -393,7 +430,8 @@ constexpr std::string_view kUsageTail =
     "usage error, 3 when a scenario's step failed, a library check failed or the\n"
     "two transcripts differ, 4 when the library crashed,\n"
     "ended its process or ran out of time in a press (the presses after it still\n"
-    "run, each on the library started anew), 5 when an output could not be written\n"
+    "run, each on the library started anew) or an answer was too long to hold,\n"
+    "5 when an output could not be written\n"
     "(the transcript, a report, standard output or error). When several apply,\n"
     "the first of 2, 5, 1, 4, 3 wins. A library check exits 1 when the\n"
     "library cannot be loaded at all, and a check of a library that crashes exits 3.\n";

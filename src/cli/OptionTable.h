@@ -24,6 +24,8 @@ enum RunKind : unsigned {
     kLibraryCheckRun = 1U << 2U,  // --check-library
     kDiffRun = 1U << 3U,          // --diff A B
     kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun,
+    // The runs that press: a diff reads two files and uses none of their options.
+    kPressingRun = kCommandRun | kScenarioRun | kLibraryCheckRun,
 };
 
 struct OptionRow {
@@ -41,7 +43,7 @@ struct OptionRow {
     // What the option sets, from the arguments it took (none for a flag).
     void (*apply)(Options& options, std::span<const std::string> values) = nullptr;
     // The runs it serves; given in another, it is refused as needing `needs`
-    // ("--data needs a --scenario").
+    // ("--data needs a --scenario"), or, without one, as not used by --diff.
     unsigned runs = kEveryRun;
     std::string_view needs{};
 };

@@ -153,6 +153,11 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     const auto table = OptionTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (given[i] && (table[i].runs & run) == 0) {
+            if (table[i].needs.empty()) {
+                throw UsageError(std::string(table[i].name) +
+                                 " is not used by --diff, which takes only --ignore, "
+                                 "--no-default-ignores, --run-a, --run-b and --show-secrets");
+            }
             throw UsageError(std::string(table[i].name) + " needs " + std::string(table[i].needs));
         }
     }

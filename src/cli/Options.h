@@ -53,7 +53,6 @@ struct Options {
     std::optional<std::filesystem::path> report;  // the check's JSON report
     // --diff A B: compare two transcripts instead of pressing commands.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
-    std::set<std::string> ignored;  // --ignore MEMBER
     // --explore N: each scenario N times with drawn values, the first
     // failure shrunk; --seed repeats an exploration, --explore-out keeps its
     // smallest failing case as a data file.
@@ -64,6 +63,11 @@ struct Options {
     // every error still go to standard error.
     bool quiet = false;
     ColourChoice colour = ColourChoice::Auto;
+    std::set<std::string> ignored;  // --ignore MEMBER|PATH
+    bool defaultIgnores = true;     // cleared by --no-default-ignores
+    // --run-a, --run-b: which run of each file; the last when not given.
+    std::optional<std::string> runA;
+    std::optional<std::string> runB;
 };
 
 // Throws scenario::UsageError.

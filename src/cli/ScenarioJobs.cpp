@@ -138,15 +138,15 @@ std::string Taken(std::ostringstream& stream) {
 // A worker: a library of its own, loaded and ended on its own thread (a
 // host asks to be ended when the thread that started it ends), and a form
 // of its own, pressing the runs it is handed.
-void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup, bool transcribing,
-               Work& work, bool& faulted) {
+void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup,
+               const std::optional<std::string>& transcriptRun, Work& work, bool& faulted) {
     try {
         startup::LoadedPaymentLibrary library(setup.libraryPath, setup.choice);
         work.loaded(library.loadFailure());
         std::ostringstream out;
         std::ostringstream err;
         record::TranscriptFile transcript;
-        if (transcribing) transcript.holdLines();
+        if (transcriptRun) transcript.holdLines(*transcriptRun);
         scenario::Console console(library.library(), setup.clock, setup.secrets, transcript, out,
                                   err);
         console.keepRequests(setup.keepRequests);
@@ -255,12 +255,15 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
     // the join.
     std::vector<char> faulted(count, 0);
     const bool transcribing = outputs.transcript.isOpen();
+    // Every worker's lines carry the run id of the one file they go to.
+    const std::optional<std::string> transcriptRun =
+        transcribing ? std::optional<std::string>(outputs.transcript.run()) : std::nullopt;
     {
         Workers threads(work);
         for (std::size_t worker = 0; worker < count; ++worker) {
             threads.start([&, worker] {
                 bool fault = false;
-                PressRuns(runs, setup, transcribing, work, fault);
+                PressRuns(runs, setup, transcriptRun, work, fault);
                 faulted[worker] = fault ? 1 : 0;
             });
         }

@@ -88,6 +88,23 @@ Side RequestOf(const Json::Value& line) {
     return side;
 }
 
+// "refunds[0].amount" as "refunds[].amount".
+std::string WithoutIndices(const std::string& path) {
+    std::string general;
+    general.reserve(path.size());
+    bool inIndex = false;
+    for (const char c : path) {
+        if (inIndex) {
+            inIndex = c != ']';
+            if (inIndex) continue;
+        } else if (c == '[') {
+            inIndex = true;
+        }
+        general += c;
+    }
+    return general;
+}
+
 class Comparer {
   public:
     // Each side's values are masked with the secrets its own requests carried.
@@ -115,6 +132,13 @@ class Comparer {
     }
 
   private:
+    // By name, by its path, or by its path with every index left out.
+    [[nodiscard]] bool isIgnored(const std::string& name, const std::string& path) const {
+        const auto& ignored = m_options.ignored;
+        return ignored.count(name) != 0 || ignored.count(path) != 0 ||
+               ignored.count(WithoutIndices(path)) != 0;
+    }
+
     void add(std::string path, std::string a, std::string b) {
         m_outcome.differences.push_back(
             {m_press, m_command, std::move(path), std::move(a), std::move(b)});
@@ -154,7 +178,7 @@ class Comparer {
             std::sort(names.begin(), names.end());
             bool differed = false;
             for (const std::string& member : names) {
-                const bool ignored = m_options.ignored.count(member) != 0;
+                const bool ignored = isIgnored(member, at(member));
                 const Json::Value* inA = a->find(member.data(), member.data() + member.size());
                 const Json::Value* inB = b->find(member.data(), member.data() + member.size());
                 if (ignored) {
@@ -368,6 +392,50 @@ std::optional<std::vector<Json::Value>> ReadTranscriptLines(const std::filesyste
 std::string CutLineNote(const std::filesystem::path& path, std::size_t line) {
     return text::PathToUtf8(path) + ":" + std::to_string(line) +
            ": a cut line (no line end), left out";
+}
+
+std::vector<TranscriptRun> SplitRuns(std::vector<Json::Value> lines) {
+    std::vector<TranscriptRun> runs;
+    for (Json::Value& line : lines) {
+        const std::string id = Text(line, "run");
+        auto run = std::find_if(runs.begin(), runs.end(),
+                                [&](const TranscriptRun& known) { return known.id == id; });
+        if (run == runs.end()) run = runs.insert(runs.end(), TranscriptRun{id, {}});
+        run->lines.push_back(std::move(line));
+    }
+    return runs;
+}
+
+std::optional<std::size_t> PickRun(const std::vector<TranscriptRun>& runs, const std::string& which,
+                                   std::string& error) {
+    const std::string count = std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs");
+    if (which.empty()) {
+        if (runs.empty()) return std::nullopt;
+        return runs.size() - 1;
+    }
+    const bool negative = which.front() == '-';
+    const std::string digits = negative ? which.substr(1) : which;
+    if (!digits.empty() && digits.size() < 10 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::size_t n = std::stoul(digits);
+        if (n == 0 || n > runs.size()) {
+            error = "there is no run " + which + ": the file holds " + count;
+            return std::nullopt;
+        }
+        return negative ? runs.size() - n : n - 1;
+    }
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].id == which) return i;
+        if (!runs[i].id.starts_with(which)) continue;
+        if (found) {
+            error = "more than one run id starts with \"" + which + "\"";
+            return std::nullopt;
+        }
+        found = i;
+    }
+    if (!found) error = "no run id is or starts with \"" + which + "\"";
+    return found;
 }
 
 DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SecretMasker.h"
@@ -22,8 +23,19 @@ struct Difference {
     std::string b;
 };
 
+// The members that differ on every run by design, left out unless asked
+// for: the times of the platform's and the transcript's own, the serial and
+// platform numbers that each run makes anew, the query condition that
+// carries one, the time in the library and the run's id.
+inline constexpr std::string_view kDefaultIgnored[] = {
+    "closeTime",       "createTime", "merchantTSN", "merchantTradeSN", "micros", "payTime",
+    "platformOrderNo", "queryCond",  "refundNo",    "revokeNo",        "run",    "time"};
+
 struct DiffOptions {
-    std::set<std::string> ignored;  // member names left out at any depth
+    // Member names left out at any depth, and paths from the top of a
+    // request or an answer ("refunds[].amount" for every element,
+    // "refunds[0].amount" for one): an entry with a "." or a "[" is a path.
+    std::set<std::string> ignored;
     record::SecretDisplay secrets = record::SecretDisplay::Masked;
 };
 
@@ -45,6 +57,23 @@ std::optional<std::vector<Json::Value>> ReadTranscriptLines(
 
 // What --diff says of a cut line: "FILE:LINE: a cut line (no line end), left out".
 std::string CutLineNote(const std::filesystem::path& path, std::size_t line);
+
+// The lines of one run of the runner, by their run id; lines of a
+// transcript from before run ids share the id "".
+struct TranscriptRun {
+    std::string id;
+    std::vector<Json::Value> lines;
+};
+
+// The runs in the order of their first lines; runs that two runners wrote
+// at once, line by line in turn, are told apart still.
+std::vector<TranscriptRun> SplitRuns(std::vector<Json::Value> lines);
+
+// The run that which names: empty for the last; "-N" for the Nth from the
+// last, "N" for the Nth from the first; else a run id, or the start of the
+// one id that starts so. Nothing, with why in error, when none fits.
+std::optional<std::size_t> PickRun(const std::vector<TranscriptRun>& runs, const std::string& which,
+                                   std::string& error);
 
 DiffOutcome DiffTranscripts(const std::vector<Json::Value>& a, const std::vector<Json::Value>& b,
                             const DiffOptions& options);

@@ -7,6 +7,7 @@
 #include "SystemText.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tavo::paylib {
 
@@ -90,6 +91,20 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::hostDied(std::string fallbac
 
 HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchange(const std::string& frame,
                                                              std::chrono::seconds allowed) {
+    try {
+        return exchangeOnce(frame, allowed);
+    } catch (const std::bad_alloc&) {
+        // An answer too long to hold was part read: the host's stream is out
+        // of step with its messages now, so the next call goes to a host
+        // started anew. The caller tells the press.
+        std::string().swap(m_received);
+        endHost();
+        throw;
+    }
+}
+
+HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchangeOnce(const std::string& frame,
+                                                                 std::chrono::seconds allowed) {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     const auto ran = [&] {
@@ -267,6 +282,11 @@ RereadReply HostedPaymentLibrary::reread() {
         reply.bytes = outcome.answer.bytes;
     }
     return reply;
+}
+
+void HostedPaymentLibrary::releaseLastAnswer() {
+    std::string().swap(m_narrowAnswer);
+    std::u16string().swap(m_wideAnswer);
 }
 
 }  // namespace tavo::paylib

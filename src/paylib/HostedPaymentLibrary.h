@@ -46,6 +46,7 @@ class HostedPaymentLibrary final : public PaymentLibrary {
 
     WideAnswer callWide(Entry entry, const WideChar* request) override;
     NarrowAnswer callNarrow(Entry entry, const char* request) override;
+    void releaseLastAnswer() override;
 
     // Calls an entry and has the host tell where its answer lies; the request
     // is narrow bytes, or UTF-16LE for a UTF-16 entry. The replies are those
@@ -66,7 +67,9 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     [[nodiscard]] std::string endedSinceLastCall();
     void endHost();
     // Sends one framed message and waits for the host's reply within allowed (0: no limit).
+    // Throws std::bad_alloc, with the host ended, when a reply cannot be held.
     Outcome exchange(const std::string& frame, std::chrono::seconds allowed);
+    Outcome exchangeOnce(const std::string& frame, std::chrono::seconds allowed);
     // The outcome of a call whose host ended, or is ended now, with fallback
     // as the words when the host told none.
     Outcome hostDied(std::string fallback, std::chrono::microseconds ran);

@@ -39,6 +39,10 @@ class PaymentLibrary {
     virtual WideAnswer callWide(Entry entry, const WideChar* request) = 0;
     // Calls a narrow entry; request is null for getVersionA.
     virtual NarrowAnswer callNarrow(Entry entry, const char* request) = 0;
+    // The caller is done with the last answer's text before the next call. A
+    // library's own storage stays as it is; a copy kept only to stand in for
+    // it (the host's answer, which may be hundreds of megabytes) is let go.
+    virtual void releaseLastAnswer() {}
 };
 
 }  // namespace tavo::paylib

@@ -8,6 +8,7 @@
 namespace tavo::record {
 
 void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
+    m_began = std::chrono::system_clock::now();
     (void)m_library.take();
     m_library.keepCallBytes(keep);
     m_fieldsBefore.clear();
@@ -23,10 +24,15 @@ void PressRecorder::begin(const form::TesterForm& form, CallBytes keep) {
 
 PressRecord PressRecorder::finish(const operations::CommandInfo& command,
                                   const form::TesterForm& form,
-                                  std::vector<std::u16string> messageBoxes) {
+                                  std::vector<std::u16string> messageBoxes, OutputBox box) {
     CallRecord call = m_library.take();
-    std::u16string output = form.GetDlgItemText(form::id::kOutput);
-    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call, output);
+    std::u16string output;
+    std::u16string storage;
+    const std::u16string_view shown =
+        box == OutputBox::Copied
+            ? std::u16string_view(output = form.GetDlgItemText(form::id::kOutput))
+            : form.ViewDlgItemText(form::id::kOutput, storage);
+    std::vector<std::string> warnings = PressWarnings(command, m_fieldsBefore, call, shown);
     // Told with the press that found it: the press itself was answered.
     if (call.hostEndedBefore) warnings.insert(warnings.begin(), *call.hostEndedBefore);
     // The commands never change the secret fields, so the texts the press
@@ -40,7 +46,8 @@ PressRecord PressRecorder::finish(const operations::CommandInfo& command,
                        form.GetDlgItemText(form::id::kMerchantOrderNo),
                        std::move(messageBoxes),
                        std::move(warnings),
-                       std::move(masker)};
+                       std::move(masker),
+                       m_began};
 }
 
 }  // namespace tavo::record

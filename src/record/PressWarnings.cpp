@@ -167,7 +167,7 @@ std::vector<const char*> EmptyFieldMembers(std::u16string_view request) {
 
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call, const std::u16string& outputAfter) {
+                                       const CallRecord& call, std::u16string_view outputAfter) {
     std::vector<std::string> warnings;
     const paylib::EntryInfo& entry = paylib::InfoOf(command.entry);
     if (!call.called || entry.argument != paylib::Argument::Request) return warnings;

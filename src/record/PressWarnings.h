@@ -31,7 +31,7 @@ std::vector<const char*> EmptyFieldMembers(std::u16string_view request);
 // as they were just before the press, outputAfter the output box just after it.
 std::vector<std::string> PressWarnings(const operations::CommandInfo& command,
                                        const std::map<int, std::u16string>& fieldsBefore,
-                                       const CallRecord& call, const std::u16string& outputAfter);
+                                       const CallRecord& call, std::u16string_view outputAfter);
 
 // The offset of the first byte that does not start a code page 936
 // character; none when all of them are code page 936 text.

@@ -42,6 +42,7 @@ class RecordingLibrary final : public paylib::PaymentLibrary {
 
     paylib::WideAnswer callWide(paylib::Entry entry, const paylib::WideChar* request) override;
     paylib::NarrowAnswer callNarrow(paylib::Entry entry, const char* request) override;
+    void releaseLastAnswer() override { m_inner.releaseLastAnswer(); }
 
     // What the calls since the last take recorded.
     CallRecord take() { return std::exchange(m_record, {}); }

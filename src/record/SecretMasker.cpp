@@ -78,6 +78,13 @@ String ReplaceAll(String text, const String& pattern, const String& mask) {
     return masked;
 }
 
+template <typename View>
+bool Occurs(View text, View pattern) {
+    if (pattern.empty()) return false;
+    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    return std::search(text.begin(), text.end(), searcher) != text.end();
+}
+
 // The text between the quotes of a quoted JSON string.
 std::string QuotedInner(const std::string& narrow) {
     const std::string quoted = request::QuoteBytes(narrow);
@@ -149,9 +156,20 @@ std::u16string SecretMasker::maskWide(std::u16string text) const {
 
 bool SecretMasker::occursInWide(std::u16string_view text) const {
     return std::any_of(m_wide.begin(), m_wide.end(), [text](const auto& pattern) {
-        if (pattern.text.empty()) return false;
-        const std::boyer_moore_horspool_searcher searcher(pattern.text.begin(), pattern.text.end());
-        return std::search(text.begin(), text.end(), searcher) != text.end();
+        return Occurs(text, decltype(text)(pattern.text));
+    });
+}
+
+bool SecretMasker::occursInNarrow(std::string_view text) const {
+    return std::any_of(m_narrow.begin(), m_narrow.end(), [text](const auto& pattern) {
+        return Occurs(text, decltype(text)(pattern.text));
+    });
+}
+
+bool SecretMasker::mayOccurInUtf16LeBytes(std::string_view bytes) const {
+    return std::any_of(m_wide.begin(), m_wide.end(), [bytes](const auto& pattern) {
+        const std::string patternBytes = text::ToUtf16LeBytes(pattern.text);
+        return Occurs(bytes, std::string_view(patternBytes));
     });
 }
 

@@ -37,6 +37,10 @@ class SecretMasker {
     // a long text in which no secret occurs.
     [[nodiscard]] bool occursInWide(std::u16string_view text) const;
     [[nodiscard]] std::string maskNarrow(std::string text) const;  // code page 936
+    [[nodiscard]] bool occursInNarrow(std::string_view text) const;
+    // Whether a secret's UTF-16 form may occur in UTF-16LE bytes: a match at
+    // an odd byte counts too, so that a false answer is always true.
+    [[nodiscard]] bool mayOccurInUtf16LeBytes(std::string_view bytes) const;
     [[nodiscard]] std::string maskUtf8(const std::string& text) const;
 
     // The names of the secrets that are set but too short to be masked

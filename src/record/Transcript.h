@@ -1,6 +1,7 @@
 // The transcript: one JSON line per press, with the secrets masked.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,20 @@ struct StepNames {
     std::string step;
 };
 
-// The line for a press, ending in a line feed.
-std::string TranscriptLine(const PressRecord& press, const std::optional<StepNames>& names);
+// The line for a press, ending in a line feed: answerText is the output
+// box after the press (the record holds it unless it left it in the form),
+// run the id of the run that pressed.
+std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
+                           const std::optional<StepNames>& names, std::string_view run);
+
+// A time as the lines give it: UTC, ISO 8601 to the millisecond
+// ("2026-12-17T20:12:35.123Z").
+std::string TranscriptTime(std::chrono::system_clock::time_point time);
+
+// A new run id: the time it was made and 64 random bits, so that runs
+// appended to one file, even by runners started in the same millisecond,
+// are told apart.
+std::string NewTranscriptRunId();
 
 // A transcript file, appended to one whole line at a time. A run killed in
 // a write may still leave a cut line; the next run ends it before its own.
@@ -35,16 +48,23 @@ class TranscriptFile {
     // The line, in one write. After a failed write nothing more is written:
     // a line put after a cut one would be lost with it.
     void write(const PressRecord& press, const std::optional<StepNames>& names = std::nullopt);
+    void write(const PressRecord& press, std::u16string_view answerText,
+               const std::optional<StepNames>& names);
     // Closes the file; then failure() holds every failure of the file's.
     void close();
     // The first failure to open, write or close; empty while all is well.
     [[nodiscard]] const std::error_code& failure() const { return m_failure; }
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    // The id on every line this file was given since it was opened.
+    [[nodiscard]] const std::string& run() const { return m_run; }
 
     // A transcript of one worker of several: its lines are held here, not
     // written, until the run puts them in the file in the order of its
-    // scenarios; open() is not called.
-    void holdLines() { m_holding = true; }
+    // scenarios; open() is not called. Its lines carry the file's run id.
+    void holdLines(std::string run) {
+        m_holding = true;
+        m_run = std::move(run);
+    }
     // The lines held since the last call, taken.
     [[nodiscard]] std::string takeHeldLines() { return std::exchange(m_held, {}); }
     // Whole lines, as takeHeldLines gave them, in one write.
@@ -53,6 +73,7 @@ class TranscriptFile {
   private:
     AppendFile m_file;
     std::filesystem::path m_path;
+    std::string m_run;
     std::error_code m_failure;
     bool m_endedCutLine = false;
     bool m_holding = false;

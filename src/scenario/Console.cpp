@@ -1,7 +1,10 @@
 // Pressing on the in-memory form.
 #include "Console.h"
 
+#include <json/value.h>
+
 #include <algorithm>
+#include <new>
 
 #include "ControlIds.h"
 #include "TextConversion.h"
@@ -100,17 +103,66 @@ record::SecretMasker Console::masker() const {
         m_display);
 }
 
+std::vector<std::u16string> Console::boxesSince(std::size_t before) const {
+    return {m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(before),
+            m_form->messageBoxes().end()};
+}
+
 record::PressRecord Console::press(const operations::CommandInfo& command,
                                    const std::optional<record::StepNames>& names,
                                    WarningsTo warnings) {
     const std::size_t boxesBefore = m_form->messageBoxes().size();
+    m_printed = false;
+    try {
+        return pressAndTell(command, names, warnings, boxesBefore);
+    } catch (const std::bad_alloc&) {
+    } catch (const Json::RuntimeError&) {
+        // JsonCpp tells a string it could not allocate this way.
+    }
+    return tellAnswerNotHeld(command, names, warnings, boxesBefore);
+}
+
+record::PressRecord Console::pressAndTell(const operations::CommandInfo& command,
+                                          const std::optional<record::StepNames>& names,
+                                          WarningsTo warnings, std::size_t boxesBefore) {
     m_recorder.begin(*m_form, m_transcript.isOpen() || m_keepRequests ? record::CallBytes::Kept
                                                                       : record::CallBytes::Dropped);
     (m_commands.get()->*(command.run))();
-    std::vector<std::u16string> boxes(
-        m_form->messageBoxes().begin() + static_cast<std::ptrdiff_t>(boxesBefore),
-        m_form->messageBoxes().end());
-    record::PressRecord record = m_recorder.finish(command, *m_form, std::move(boxes));
+    // The form and the record hold the answer now; the host's copy of it
+    // would only add to the peak of a long answer's transcript line.
+    m_recorder.library().releaseLastAnswer();
+    // The output box is copied into the record only after the transcript
+    // line is written and gone: a long answer is held in the box, in its
+    // bytes and in the line, and not a fourth time.
+    record::PressRecord record =
+        m_recorder.finish(command, *m_form, boxesSince(boxesBefore), record::OutputBox::Left);
+    std::u16string storage;
+    const std::u16string_view output = m_form->ViewDlgItemText(form::id::kOutput, storage);
+    tell(record, output, names, warnings);
+    record.answerText = storage.empty() ? std::u16string(output) : std::move(storage);
+    return record;
+}
+
+// Whatever of the answer was held is let go first: the form's box, the
+// host's copy, the bytes. The press was sent and the library may have
+// acted on it, so it is told as a fault of the press, and the run goes on.
+record::PressRecord Console::tellAnswerNotHeld(const operations::CommandInfo& command,
+                                               const std::optional<record::StepNames>& names,
+                                               WarningsTo warnings, std::size_t boxesBefore) {
+    m_form->SetDlgItemText(form::id::kOutput, std::u16string(kAnswerNotHeld));
+    m_recorder.library().releaseLastAnswer();
+    record::PressRecord record = m_recorder.finish(command, *m_form, boxesSince(boxesBefore));
+    record.call.answerBytes.reset();
+    record.call.called = true;
+    record.call.fault = kAnswerNotHeldFault;
+    m_libraryFaulted = true;
+    m_err << "tavoRelixCli: " << command.caption << ": " << kAnswerNotHeldFault << "\n";
+    tell(record, record.answerText, names, warnings);
+    return record;
+}
+
+void Console::tell(const record::PressRecord& record, std::u16string_view output,
+                   const std::optional<record::StepNames>& names, WarningsTo warnings) {
     if (record.call.fault || record.call.hostEndedBefore) m_libraryFaulted = true;
     for (const std::string& secret : record.masker.tooShort()) {
         if (m_toldTooShort.insert(secret).second) {
@@ -118,19 +170,23 @@ record::PressRecord Console::press(const operations::CommandInfo& command,
                   << record::kShortestSecretMaskedEverywhere << kShortSecretTail << "\n";
         }
     }
-    // A long answer is copied for masking only when a secret occurs in it.
-    if (record.masker.occursInWide(record.answerText)) {
-        WriteUtf8(m_out, record.masker.maskWide(record.answerText));
-    } else {
-        WriteUtf8(m_out, record.answerText);
+    // A press whose answer could not be held after it was printed is told
+    // again below it, not in its place.
+    if (!m_printed || record.call.fault == kAnswerNotHeldFault) {
+        // A long answer is copied for masking only when a secret occurs in it.
+        if (record.masker.occursInWide(output)) {
+            WriteUtf8(m_out, record.masker.maskWide(std::u16string(output)));
+        } else {
+            WriteUtf8(m_out, output);
+        }
+        m_out << "\n";
+        m_out.flush();
+        m_printed = true;
     }
-    m_out << "\n";
-    m_out.flush();
     if (warnings == WarningsTo::StandardError) {
         for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";
     }
-    m_transcript.write(record, names);
-    return record;
+    m_transcript.write(record, output, names);
 }
 
 }  // namespace tavo::scenario

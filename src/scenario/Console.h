@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FormInitialisation.h"
 #include "FormPresets.h"
@@ -58,8 +59,26 @@ class Console {
     // any press so far.
     [[nodiscard]] bool libraryFaulted() const { return m_libraryFaulted; }
 
+    // What the output box and the fault say of a press whose answer was too
+    // long for the memory left.
+    static constexpr std::u16string_view kAnswerNotHeld =
+        u"The answer could not be held: there was not enough memory for it. The request "
+        u"was sent and the library may have acted on it; its answer is lost.";
+    static constexpr std::string_view kAnswerNotHeldFault =
+        "its answer could not be held: out of memory";
+
   private:
     void resetForm(const form::InitialFieldTexts& initialTexts);
+    [[nodiscard]] std::vector<std::u16string> boxesSince(std::size_t before) const;
+    record::PressRecord pressAndTell(const operations::CommandInfo& command,
+                                     const std::optional<record::StepNames>& names,
+                                     WarningsTo warnings, std::size_t boxesBefore);
+    record::PressRecord tellAnswerNotHeld(const operations::CommandInfo& command,
+                                          const std::optional<record::StepNames>& names,
+                                          WarningsTo warnings, std::size_t boxesBefore);
+    // Prints the output box and the warnings, and writes the transcript line.
+    void tell(const record::PressRecord& record, std::u16string_view output,
+              const std::optional<record::StepNames>& names, WarningsTo warnings);
     void connectCommands();
 
     record::PressRecorder m_recorder;
@@ -73,6 +92,7 @@ class Console {
     std::set<std::string> m_toldTooShort;
     bool m_libraryFaulted = false;
     bool m_keepRequests = false;
+    bool m_printed = false;  // whether this press's box is on standard output
 };
 
 }  // namespace tavo::scenario

@@ -7,6 +7,7 @@
 
 #include "OptionTable.h"
 #include "Options.h"
+#include "TranscriptDiff.h"
 
 namespace {
 
@@ -141,11 +142,11 @@ TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
         {{"--data", "rows.csv"}, kCommands, "--data" + needsScenario},
         {{"--data", "rows.csv"}, kScenarios, ""},
         {{"--data", "rows.csv"}, kLibraryCheck, "--data" + needsScenario},
-        {{"--data", "rows.csv"}, kDiff, ""},
+        {{"--data", "rows.csv"}, kDiff, "--data" + needsScenario},
         {{"--bail"}, kCommands, "--bail" + needsScenario},
         {{"--bail"}, kScenarios, ""},
         {{"--bail"}, kLibraryCheck, "--bail" + needsScenario},
-        {{"--bail"}, kDiff, ""},
+        {{"--bail"}, kDiff, "--bail" + needsScenario},
         {{"--junit", "r.xml"}, kCommands, "--junit needs a --scenario or --check-library"},
         {{"--junit", "r.xml"}, kScenarios, ""},
         {{"--junit", "r.xml"}, kLibraryCheck, ""},
@@ -162,6 +163,13 @@ TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
         {{"--ignore", "time"}, kScenarios, "--ignore needs --diff"},
         {{"--ignore", "time"}, kLibraryCheck, "--ignore needs --diff"},
         {{"--ignore", "time"}, kDiff, ""},
+        {{"--ignore", "refunds[].amount"}, kDiff, ""},
+        {{"--no-default-ignores"}, kDiff, ""},
+        {{"--no-default-ignores"}, kCommands, "--no-default-ignores needs --diff"},
+        {{"--run-a", "-2", "--run-b", "1"}, kDiff, ""},
+        {{"--run-a", "-2"}, kScenarios, "--run-a needs --diff"},
+        {{"--run-b", "1"}, kLibraryCheck, "--run-b needs --diff"},
+        {{"--show-secrets"}, kDiff, ""},
         {{"--report", "r.json", "--ignore", "time"}, kHelp, ""},
         {{"--report", "r.json", "--ignore", "time"}, kProfiles, ""},
         {{"getVersion"}, kScenarios, "give either commands or --scenario, not both"},
@@ -190,6 +198,44 @@ TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
         SCOPED_TRACE(std::string(c.run.name) + ": " + testing::PrintToString(args));
         EXPECT_EQ(Refusal(args), c.told);
     }
+}
+
+// A diff reads two files: an option of the runs that press is no part of
+// it, and is refused by name rather than passed over.
+TEST(OptionTable, ADiffRefusesEveryOptionItDoesNotUseByName) {
+    const std::vector<std::vector<std::string>> kOptions = {
+        {"--set", "paymentAmount=1"},  {"--library", "lib.so"},     {"--isolation", "none"},
+        {"--call-timeout", "5"},       {"--pay-type", "WXPay"},     {"--auto-sn", "off"},
+        {"--clock", "1505721600.045"}, {"--transcript", "t.jsonl"}, {"--profile", "nope"},
+    };
+    for (const std::vector<std::string>& option : kOptions) {
+        std::vector<std::string> args = option;
+        args.insert(args.end(), {"--diff", "a.jsonl", "b.jsonl"});
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(Refusal(args), option.front() +
+                                     " is not used by --diff, which takes only --ignore, "
+                                     "--no-default-ignores, --run-a, --run-b and --show-secrets");
+    }
+}
+
+// The usage text names every member a diff leaves out unless asked, so
+// that a reader of --help knows what was not compared.
+TEST(OptionTable, TheUsageTextListsTheMembersADiffIgnoresByDefault) {
+    std::string usage = tavo::cli::kUsage;
+    // The help's lines joined again as one text.
+    for (auto at = usage.find("\n "); at != std::string::npos; at = usage.find("\n ", at)) {
+        const auto end = usage.find_first_not_of(' ', at + 1);
+        usage.replace(at, end - at, " ");
+    }
+    const auto from = usage.find("--no-default-ignores");
+    ASSERT_NE(from, std::string::npos);
+    const std::string entry = usage.substr(from, usage.find('\n', from) - from);
+    std::string listed;
+    for (const std::string_view member : tavo::conformance::kDefaultIgnored) {
+        if (!listed.empty()) listed += ", ";
+        listed += member;
+    }
+    EXPECT_NE(entry.find(listed), std::string::npos) << entry;
 }
 
 }  // namespace

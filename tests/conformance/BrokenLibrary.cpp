@@ -1,6 +1,7 @@
 // A payment library that breaks one of the points its callers rely on, the
 // one named by TAVO_BROKEN when it is built, and keeps every other: each
 // entry answers a small JSON document of its own that never changes.
+#include <cstdlib>
 #include <cstring>
 
 #include "BrokenLibraryFaults.h"
@@ -23,6 +24,7 @@
 #define TAVO_BROKEN_HANG 9
 #define TAVO_BROKEN_LINGERING_CHILD 10
 #define TAVO_BROKEN_LATE_CRASH 11
+#define TAVO_BROKEN_HUGE_ANSWER 12
 
 using tavo::paylib::WideChar;
 
@@ -39,6 +41,24 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThrough
 #endif
 
 char g_changing[] = "{\"entry\" : \"orderQuerySyncA\"}";
+
+#if TAVO_BROKEN == TAVO_BROKEN_HUGE_ANSWER
+// An answer of 96 MiB, made once and kept as the library's own storage: the
+// library itself needs it once, its caller several times over.
+const char* HugeAnswer() {
+    static char* answer = nullptr;
+    if (answer != nullptr) return answer;
+    constexpr std::size_t kSize = std::size_t{96} << 20;
+    constexpr char kHead[] = "{\"entry\" : \"merchantScanPaySyncA\", \"padding\" : \"";
+    answer = static_cast<char*>(std::malloc(kSize + 1));
+    if (answer == nullptr) return nullptr;
+    std::memset(answer, 'x', kSize);
+    std::memcpy(answer, kHead, sizeof kHead - 1);
+    std::memcpy(answer + kSize - 2, "\"}", 2);
+    answer[kSize] = '\0';
+    return answer;
+}
+#endif
 
 }  // namespace
 
@@ -121,7 +141,11 @@ BROKEN_EXPORT const char* TAVORELIX_CALL revokeA(const char*) {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char*) {
+#if TAVO_BROKEN == TAVO_BROKEN_HUGE_ANSWER
+    return HugeAnswer();
+#else
     return "{\"entry\" : \"merchantScanPaySyncA\"}";
+#endif
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPaySyncA(const char*) {
