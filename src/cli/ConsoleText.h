@@ -40,4 +40,8 @@ class Utf16ConsoleBuffer final : public std::streambuf {
 // whose consoles take UTF-8) leaves them as they are.
 void UseConsoleTextForStandardStreams();
 
+// Whether standard error is a terminal or a console, where a soak's
+// progress line is rewritten in place rather than added to.
+[[nodiscard]] bool StandardErrorIsTerminal();
+
 }  // namespace tavo::cli

@@ -1,6 +1,7 @@
 // The runner's command line.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -39,6 +40,11 @@ struct Options {
     // --diff A B: compare two transcripts instead of pressing commands.
     std::optional<std::pair<std::filesystem::path, std::filesystem::path>> diff;
     std::set<std::string> ignored;  // --ignore MEMBER
+    // --soak: the commands or scenarios pressed over and over, the host watched.
+    bool soak = false;
+    std::optional<std::uint64_t> count;     // rounds of the commands or scenarios
+    std::optional<std::uint64_t> duration;  // seconds
+    settings::SoakSettings soakThresholds;  // as given on the command line, over the settings
 };
 
 // Throws scenario::UsageError.

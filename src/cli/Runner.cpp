@@ -2,10 +2,12 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "CheckedOutput.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
+#include "ConsoleText.h"
 #include "ControlIds.h"
 #include "DataFile.h"
 #include "FieldReference.h"
@@ -20,6 +22,7 @@
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
 #include "Settings.h"
+#include "SoakRun.h"
 #include "SystemText.h"
 #include "TextConversion.h"
 #include "VersionText.h"
@@ -179,7 +182,7 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
 }
 
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Plan plan;
     try {
         plan = MakePlan(args);
@@ -217,6 +220,12 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
                                 err);
     }
 
+    if (options.soak && atStart.isolation == settings::Isolation::None) {
+        err << kProgram
+            << ": --soak measures the library's host, and the isolation setting is \"none\"; "
+               "give --isolation process\nTry 'tavoRelixCli --help'.\n";
+        return kExitUsage;
+    }
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     if (!library.loadFailure().empty()) {
         err << kProgram << ": cannot load the payment library "
@@ -236,6 +245,12 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
             err << "warning: serial numbers are kept distinct within this run only: " << problem
                 << "\n";
         }
+    }
+    if (options.soak) {
+        if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;
+        const SoakPlan soak{options, plan.scenarios, plan.rows, atStart, errIsTerminal};
+        return FinishTranscript(transcript, RunSoak(soak, library, *clock, transcript, out, err),
+                                err);
     }
     scenario::Console console(library.library(), *clock, options.secrets, transcript, out, err);
 
@@ -263,9 +278,13 @@ int RunTesterCli(const std::vector<std::string>& args, const settings::SettingsS
                  std::ostream& out, std::ostream& err) {
     // Every write to the standard streams is watched: output that a full disk
     // refused is lost evidence, and the status says so.
+    // A soak rewrites its progress line in place only on a terminal's own
+    // standard error, never on a stream a caller handed in.
+    const bool errIsTerminal = err.rdbuf() == std::cerr.rdbuf() && StandardErrorIsTerminal();
     record::CheckedOutput checkedOut(out);
     record::CheckedOutput checkedErr(err);
-    int status = RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream());
+    int status =
+        RunOnStreams(args, sources, checkedOut.stream(), checkedErr.stream(), errIsTerminal);
     if (const std::error_code lost = checkedOut.finish()) {
         checkedErr.stream() << kProgram << ": cannot write standard output: " << lost.message()
                             << "\n";

@@ -40,4 +40,9 @@ void UseConsoleTextForStandardStreams() {
     if (err != nullptr) std::cerr.rdbuf(err);
 }
 
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace tavo::cli
