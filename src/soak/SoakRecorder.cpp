@@ -35,7 +35,13 @@ SoakRecorder::SoakRecorder(HostLookup host, std::uint64_t warmUpPresses, HostSam
     : m_host(std::move(host)),
       m_sampleHost(std::move(sampleHost)),
       m_sampleSelf(std::move(sampleSelf)),
-      m_warmUp(warmUpPresses) {}
+      m_warmUp(warmUpPresses) {
+    // The series' storage is taken, and touched, whole at the start: the
+    // runner's own footprint is then flat from the first press instead of
+    // growing to its bound over the first hundred thousand.
+    m_results.samples.resize(kKeptSamples + 1);
+    m_results.samples.clear();
+}
 
 double SoakRecorder::seconds() const {
     return std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -48,6 +54,8 @@ void SoakRecorder::pressed(paylib::Entry entry, std::chrono::nanoseconds latency
     if (!state.pressed) {
         state.pressed = true;
         m_order.push_back(entry);
+        state.blocks.resize(kKeptBlocks + 1);
+        state.blocks.clear();
     }
     ++state.presses;
     if (!words.empty()) {
