@@ -317,7 +317,7 @@ constexpr OptionRow kOptions[] = {
      .takes = OptionValue::One,
      .shape = "FACTOR",
      .help = "a slowdown: an entry's median latency of the run's\n"
-             "last tenth over FACTOR times the first's (default 3)",
+             "last tenth over FACTOR times the first's (default 4)",
      .apply =
          [](Options& options, Values values) {
              options.soakThresholds.slowdownFactor = SoakNumber("--slowdown-factor", values[0], 1);

@@ -82,12 +82,13 @@ inline constexpr std::uint64_t kDefaultWarmUpPresses = 100;
 inline constexpr double kDefaultLeakBytesPerPress = 512;
 inline constexpr double kDefaultLeakBytes = 8.0 * 1024 * 1024;
 
-// A slowdown is a median of the last tenth more than three times the
-// first's. On a busy machine scheduling and a database's write-ahead log,
-// growing and checkpointed, move the stand-in's quickest entries (a tenth
-// of a millisecond) by up to 1.8 times over 10,000 presses; a library
-// whose time triples has a cost that grows with its calls.
-inline constexpr double kDefaultSlowdownFactor = 3;
+// A slowdown is a median of the last tenth more than four times the
+// first's. On a machine shared with other work, its load changing over a
+// run, and with a database's write-ahead log growing and checkpointed, the
+// stand-in's quickest entries (under a tenth of a millisecond) moved by up
+// to twice over 10,000 presses; a library whose time quadruples has a cost
+// that grows with its calls.
+inline constexpr double kDefaultSlowdownFactor = 4;
 
 // Handles or threads grow steadily when the fitted line rises by 3 or more
 // over the judged presses. A library that opens one file or starts one

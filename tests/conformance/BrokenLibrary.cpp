@@ -59,8 +59,8 @@ void EachCall() {
 #elif TAVO_BROKEN == TAVO_BROKEN_THREAD_LEAK
     if (g_calls % 100 == 0) LeakThread();
 #else
-    // A library that searches a log it never trims: each call 2 us longer.
-    SpinMicroseconds(2 * g_calls);
+    // A library that searches a log it never trims: each call 4 us longer.
+    SpinMicroseconds(4 * g_calls);
 #endif
 }
 #define EACH_CALL() EachCall()
