@@ -221,6 +221,33 @@ TEST_F(Soak, TheRunnersOwnMemoryStaysFlatOverManyPresses) {
     EXPECT_LT(*slope, 1.0) << "bytes per press";
 }
 
+struct ScenarioCase {
+    std::string name;
+    std::string expect;
+    int status;
+    std::string steps;
+};
+
+// A soak of a scenario runs it once a round and judges its steps besides
+// the host: a step that fails in any round fails the soak.
+TEST_F(Soak, AScenarioSoakJudgesItsStepsEveryRound) {
+    const ScenarioCase cases[] = {
+        {"steps that hold", "\"resultCode\": \"5001\"", 0, "40 steps passed, 0 failed"},
+        {"a step that never holds", "\"resultCode\": \"9999\"", 3, "20 steps passed, 20 failed"},
+    };
+    for (const ScenarioCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::filesystem::path scenario =
+            m_folder.write("soak-scenario.json",
+                           "{\"steps\": [{\"press\": \"getVersion\"}, {\"press\": "
+                           "\"orderQueryA\", \"expect\": {" +
+                               test.expect + "}}]}");
+        const RunResult result = soak({"--count", "20", "--scenario", scenario.string()});
+        EXPECT_EQ(result.status, test.status) << result.out << result.err;
+        EXPECT_NE(result.out.find("steps: " + test.steps), std::string::npos) << result.out;
+    }
+}
+
 struct UsageCase {
     std::string name;
     std::vector<std::string> args;
