@@ -181,6 +181,21 @@ std::string MaskedUsageError(const std::string& message, const std::vector<std::
     return WinningStatus(status, kExitOutputLost);
 }
 
+// A fixed clock keeps every serial number equal, as asked; on the system
+// clock no two automatic serial numbers of a terminal are alike anywhere on
+// the machine, whatever other runners or windows press at once.
+std::unique_ptr<request::Clock> RunClock(const Options& options, request::SystemClock& systemClock,
+                                         std::ostream& err) {
+    if (options.clock) return std::make_unique<request::FixedClock>(*options.clock);
+    std::string problem;
+    std::unique_ptr<request::Clock> clock = request::MakeMachineSerialClock(systemClock, problem);
+    if (!problem.empty()) {
+        err << "warning: serial numbers are kept distinct within this run only: " << problem
+            << "\n";
+    }
+    return clock;
+}
+
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Plan plan;
@@ -231,21 +246,8 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         err << kProgram << ": cannot load the payment library "
             << text::PathToUtf8(atStart.libraryPath) << ": " << library.loadFailure() << "\n";
     }
-    // A fixed clock keeps every serial number equal, as asked; on the system
-    // clock no two automatic serial numbers of a terminal are alike anywhere
-    // on the machine, whatever other runners or windows press at once.
-    std::unique_ptr<request::Clock> clock;
     request::SystemClock systemClock;
-    if (options.clock) {
-        clock = std::make_unique<request::FixedClock>(*options.clock);
-    } else {
-        std::string problem;
-        clock = request::MakeMachineSerialClock(systemClock, problem);
-        if (!problem.empty()) {
-            err << "warning: serial numbers are kept distinct within this run only: " << problem
-                << "\n";
-        }
-    }
+    const std::unique_ptr<request::Clock> clock = RunClock(options, systemClock, err);
     if (options.soak) {
         if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;
         const SoakPlan soak{options, plan.scenarios, plan.rows, atStart, errIsTerminal};
