@@ -37,7 +37,11 @@ std::optional<ProcessSample> Sample(HANDLE process, DWORD processId) {
     }
     const auto threads = CountThreads(processId);
     if (!threads) return std::nullopt;
-    return ProcessSample{memory.WorkingSetSize, memory.PrivateUsage, handles, *threads};
+    // Windows gives the private commit charge twice; an emulator that fills
+    // only the older field is read from that one.
+    const SIZE_T privateBytes =
+        memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
+    return ProcessSample{memory.WorkingSetSize, privateBytes, handles, *threads};
 }
 
 }  // namespace
