@@ -11,7 +11,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitLibraryNotLoaded = 1;
 // A usage error: an option, command, field or scenario file that is wrong.
 inline constexpr int kExitUsage = 2;
-// A scenario's expectation, capture or retry failed.
+// A scenario's expectation, capture or retry failed, or a soak's verdict
+// on memory, handles, threads, latency or steps.
 inline constexpr int kExitCheckFailed = 3;
 // The library crashed or did not answer in time (with the library host), or
 // an answer was too long for the memory left to hold it.

@@ -128,6 +128,26 @@ void SetColour(Options& options, Values values) {
     }
 }
 
+// A soak's whole numbers (rounds, seconds, presses, counts) and its bytes
+// and factors, each with the least it may be.
+std::uint64_t SoakWhole(std::string_view option, const std::string& value, long long least) {
+    const auto number = ParseDecimal(value);
+    if (!number || *number < least) {
+        throw UsageError(std::string(option) + " wants a whole number of at least " +
+                         std::to_string(least) + "; got \"" + value + "\"");
+    }
+    return static_cast<std::uint64_t>(*number);
+}
+
+double SoakNumber(std::string_view option, const std::string& value, double least) {
+    const auto number = ParseNumber(value);
+    if (!number || *number < least) {
+        throw UsageError(std::string(option) + " wants a number of at least " +
+                         std::to_string(static_cast<int>(least)) + "; got \"" + value + "\"");
+    }
+    return *number;
+}
+
 constexpr std::string_view kIsolationWords[] = {"process", "none"};
 constexpr std::string_view kColourWords[] = {"auto", "always", "never"};
 constexpr std::string_view kPayTypeWords[] = {"WXPay", "ALIPay", "YLPay", "none"};
@@ -325,10 +345,10 @@ constexpr OptionRow kOptions[] = {
      .takes = OptionValue::One,
      .shape = "FILE",
      .completes = ValueCompletion::File,
-     .help = "write a JUnit XML report of the scenario runs, or of\n"
-             "the library check",
+     .help = "write a JUnit XML report of the scenario runs, of\n"
+             "the library check, or of a soak's verdicts",
      .apply = [](Options& options, Values values) { options.junit = values[0]; },
-     .runs = kScenarioRun | kLibraryCheckRun,
+     .runs = kScenarioRun | kLibraryCheckRun | kSoakRun,
      .needs = "a --scenario or --check-library"},
     {.name = "--html",
      .takes = OptionValue::One,
@@ -349,10 +369,11 @@ constexpr OptionRow kOptions[] = {
      .takes = OptionValue::One,
      .shape = "FILE",
      .completes = ValueCompletion::File,
-     .help = "write the library check, or the exploration, as JSON",
+     .help = "write the library check, the exploration, or a soak,\n"
+             "as JSON",
      .apply = [](Options& options, Values values) { options.report = values[0]; },
-     .runs = kLibraryCheckRun | kScenarioRun,
-     .needs = "--check-library or --explore"},
+     .runs = kLibraryCheckRun | kScenarioRun | kSoakRun,
+     .needs = "--check-library, --explore or --soak"},
     {.name = "--diff",
      .takes = OptionValue::Two,
      .shape = "A.jsonl B.jsonl",
@@ -395,6 +416,88 @@ constexpr OptionRow kOptions[] = {
      .apply = [](Options& options, Values values) { options.runB = values[0]; },
      .runs = kDiffRun,
      .needs = "--diff"},
+    {.name = "--soak",
+     .help = "press the commands, or run the scenarios, over and\n"
+             "over in the library's host, watching its memory,\n"
+             "handles, threads and latency; prints the verdicts",
+     .apply = [](Options& options, Values) { options.soak = true; },
+     .runs = kCommandRun | kScenarioRun,
+     .needs = "commands or a --scenario"},
+    {.name = "--count",
+     .takes = OptionValue::One,
+     .shape = "N",
+     .help = "soak for N rounds of the commands or scenarios",
+     .apply = [](Options& options,
+                 Values values) { options.count = SoakWhole("--count", values[0], 1); },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--duration",
+     .takes = OptionValue::One,
+     .shape = "SECONDS",
+     .help = "soak for SECONDS (with --count, whichever ends first)",
+     .apply = [](Options& options,
+                 Values values) { options.duration = SoakWhole("--duration", values[0], 1); },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--warm-up",
+     .takes = OptionValue::One,
+     .shape = "PRESSES",
+     .help = "leave each host's first PRESSES out of the verdicts\n"
+             "(default 100; at most a fifth of a --count run)",
+     .apply =
+         [](Options& options, Values values) {
+             options.soakThresholds.warmUpPresses =
+                 static_cast<double>(SoakWhole("--warm-up", values[0], 0));
+         },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--leak-per-press",
+     .takes = OptionValue::One,
+     .shape = "BYTES",
+     .help = "a leak: private memory growing more than BYTES a press\n"
+             "(default 512)",
+     .apply =
+         [](Options& options, Values values) {
+             options.soakThresholds.leakBytesPerPress =
+                 SoakNumber("--leak-per-press", values[0], 0);
+         },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--leak-total",
+     .takes = OptionValue::One,
+     .shape = "BYTES",
+     .help = "a leak: private memory growing more than BYTES over\n"
+             "the run (default 8388608)",
+     .apply =
+         [](Options& options, Values values) {
+             options.soakThresholds.leakBytes =
+                 static_cast<double>(SoakWhole("--leak-total", values[0], 0));
+         },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--slowdown-factor",
+     .takes = OptionValue::One,
+     .shape = "FACTOR",
+     .help = "a slowdown: an entry's median latency of the run's\n"
+             "last tenth over FACTOR times the first's (default 4)",
+     .apply =
+         [](Options& options, Values values) {
+             options.soakThresholds.slowdownFactor = SoakNumber("--slowdown-factor", values[0], 1);
+         },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--steady-growth",
+     .takes = OptionValue::One,
+     .shape = "COUNT",
+     .help = "handles or threads growing by COUNT or more over the\n"
+             "run grow steadily (default 3)",
+     .apply =
+         [](Options& options, Values values) {
+             options.soakThresholds.steadyGrowth =
+                 static_cast<double>(SoakWhole("--steady-growth", values[0], 1));
+         },
+     .runs = kSoakRun,
+     .needs = "--soak"},
     // These two are answered wherever they stand, before anything else of
     // the line is looked at: a first run's "--help" must work however the
     // rest is typed.
@@ -413,6 +516,7 @@ constexpr std::string_view kUsageHead =
     "       tavoRelixCli [OPTION]... --scenario FILE|DIR...\n"
     "       tavoRelixCli [OPTION]... --scenario FILE|DIR... --explore N\n"
     "       tavoRelixCli [OPTION]... --check-library\n"
+    "       tavoRelixCli [OPTION]... --soak --count N|--duration SECONDS COMMAND...\n"
     "       tavoRelixCli --diff A.jsonl B.jsonl [--ignore MEMBER|PATH]...\n"
     "Press each COMMAND of the tavoRelixTester form in order, on one form that\n"
     "starts in its initial state, and print the output box after each press.\n"
@@ -427,8 +531,8 @@ constexpr std::string_view kUsageTail =
     "as \"warning: TEXT\".\n"
     "Exit status: 0 when every press ran and every expectation held, 1 when the\n"
     "payment library could not be loaded (each press then shows why), 2 for a\n"
-    "usage error, 3 when a scenario's step failed, a library check failed or the\n"
-    "two transcripts differ, 4 when the library crashed,\n"
+    "usage error, 3 when a scenario's step failed, a library check failed, the\n"
+    "two transcripts differ or a soak's verdict failed, 4 when the library crashed,\n"
     "ended its process or ran out of time in a press (the presses after it still\n"
     "run, each on the library started anew) or an answer was too long to hold,\n"
     "5 when an output could not be written\n"

@@ -23,7 +23,8 @@ enum RunKind : unsigned {
     kScenarioRun = 1U << 1U,      // --scenario FILE|DIR...
     kLibraryCheckRun = 1U << 2U,  // --check-library
     kDiffRun = 1U << 3U,          // --diff A B
-    kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun,
+    kSoakRun = 1U << 4U,          // --soak, with commands or --scenario
+    kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun | kSoakRun,
     // The runs that press: a diff reads two files and uses none of their options.
     kPressingRun = kCommandRun | kScenarioRun | kLibraryCheckRun,
 };

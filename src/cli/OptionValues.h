@@ -13,6 +13,9 @@ namespace tavo::cli {
 // A decimal number without a sign, or nothing.
 std::optional<long long> ParseDecimal(std::string_view text);
 
+// A decimal number, a fraction allowed, without a sign, or nothing.
+std::optional<double> ParseNumber(std::string_view text);
+
 // "--set"'s FIELD=TEXT, or "--set-file"'s FIELD=PATH read as the text.
 scenario::FieldText ParseFieldText(std::string_view option, std::string_view value);
 

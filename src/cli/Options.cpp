@@ -28,6 +28,15 @@ std::optional<long long> ParseDecimal(std::string_view text) {
     return value;
 }
 
+std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0;
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 namespace {
 
 std::u16string DecodeUtf8Argument(std::string_view option, std::string_view field,
@@ -147,12 +156,28 @@ RunKind RunAskedFor(const Options& options) {
 // Refuses an option given for a run it does not serve, in the table's order,
 // and a run of no commands; --help and --list-profiles end the run before it
 // starts. `given` holds a flag for each row of the table.
+// A soak presses until its count or its time is up, and measures the host.
+void CheckTheSoak(const Options& options) {
+    if (!options.count && !options.duration) {
+        throw UsageError("--soak wants --count N or --duration SECONDS");
+    }
+    if (options.choices.isolation == settings::Isolation::None) {
+        throw UsageError(
+            "--soak measures the library's host: it cannot be given with --isolation none");
+    }
+    if (options.jobs || options.shard || options.explore) {
+        throw UsageError(
+            "--soak presses in one host: give no --jobs, --shard or --explore with it");
+    }
+}
+
 void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     if (options.help || options.listProfiles) return;
     const RunKind run = RunAskedFor(options);
+    const unsigned runs = options.soak ? run | kSoakRun : run;
     const auto table = OptionTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (given[i] && (table[i].runs & run) == 0) {
+        if (given[i] && (table[i].runs & runs) == 0) {
             if (table[i].needs.empty()) {
                 throw UsageError(std::string(table[i].name) +
                                  " is not used by --diff, which takes only --ignore, "
@@ -161,9 +186,11 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
             throw UsageError(std::string(table[i].name) + " needs " + std::string(table[i].needs));
         }
     }
-    // What an exploration alone uses, in a scenario run that does not explore.
+    // What an exploration alone uses, in a scenario run that does not
+    // explore; a soak of scenarios writes a report of its own.
     if (run == kScenarioRun && !options.explore) {
         for (const char* name : {"--seed", "--explore-out", "--report"}) {
+            if (options.soak && std::string_view(name) == "--report") continue;
             const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
                 return option.name == name;
             });
@@ -182,6 +209,7 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     if (run == kCommandRun && options.commands.empty()) {
         throw UsageError("no command given; the commands are " + ValidCommands());
     }
+    if (options.soak) CheckTheSoak(options);
 }
 
 // --help and --version (-h, -V) wherever they stand before a "--", the

@@ -68,6 +68,11 @@ struct Options {
     // --run-a, --run-b: which run of each file; the last when not given.
     std::optional<std::string> runA;
     std::optional<std::string> runB;
+    // --soak: the commands or scenarios pressed over and over, the host watched.
+    bool soak = false;
+    std::optional<std::uint64_t> count;     // rounds of the commands or scenarios
+    std::optional<std::uint64_t> duration;  // seconds
+    settings::SoakSettings soakThresholds;  // as given on the command line, over the settings
 };
 
 // Throws scenario::UsageError.

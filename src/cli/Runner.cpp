@@ -8,6 +8,7 @@
 #include "Colour.h"
 #include "Console.h"
 #include "ConsoleStartup.h"
+#include "ConsoleText.h"
 #include "ControlIds.h"
 #include "DataFile.h"
 #include "Explorer.h"
@@ -26,6 +27,7 @@
 #include "ScenarioRunner.h"
 #include "SecretMasker.h"
 #include "Settings.h"
+#include "SoakRun.h"
 #include "SystemText.h"
 #include "TextConversion.h"
 #include "VersionText.h"
@@ -467,6 +469,12 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         return FinishTranscript(transcript, status, err);
     }
 
+    if (options.soak && atStart.isolation == settings::Isolation::None) {
+        err << kProgram
+            << ": --soak measures the library's host, and the isolation setting is \"none\"; "
+               "give --isolation process\nTry 'tavoRelixCli --help'.\n";
+        return kExitUsage;
+    }
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     TellLoadFailure(atStart, library.loadFailure(), err);
     request::SystemClock systemClock;
@@ -477,6 +485,12 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
     // them; an exploration's thousands of answers are not printed either: its
     // reports tell what it found.
     std::ostream nowhere(nullptr);
+    if (options.soak) {
+        if (!library.loadFailure().empty()) return kExitLibraryNotLoaded;
+        const SoakPlan soak{options, plan.scenarios, plan.rows, atStart, terminals.err};
+        return FinishTranscript(transcript, RunSoak(soak, library, *clock, transcript, out, err),
+                                err);
+    }
     scenario::Console console(library.library(), *clock, options.secrets, transcript,
                               options.quiet || options.explore ? nowhere : out, err);
 

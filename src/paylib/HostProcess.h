@@ -31,6 +31,9 @@ class HostProcess {
     [[nodiscard]] virtual bool hasEnded() = 0;
     // Waits for the host to end and says how it did.
     [[nodiscard]] virtual ProcessEnd waitForEnd() = 0;
+    // The system's number for the host's process, for a soak run to read
+    // its memory, handles and threads from outside.
+    [[nodiscard]] virtual long long processId() const = 0;
 };
 
 // Starts program with its standard input and output joined to the console,

@@ -271,6 +271,11 @@ ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::str
     return reply;
 }
 
+std::optional<long long> HostedPaymentLibrary::hostProcessId() const {
+    if (!m_host) return std::nullopt;
+    return m_host->processId();
+}
+
 RereadReply HostedPaymentLibrary::reread() {
     RereadReply reply;
     if (!m_host) return reply;

@@ -55,6 +55,10 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     // Has the host read the last probed answer again where it lies.
     RereadReply reread();
 
+    // The running host's process number; nothing while none runs (before
+    // the first call, after one ended).
+    [[nodiscard]] std::optional<long long> hostProcessId() const;
+
   private:
     // What came back for one message; it holds the host's messages, which
     // only this library's own source reads.

@@ -25,6 +25,24 @@ constexpr const char* kTranscriptKey = "transcript";
 constexpr const char* kIsolationKey = "isolation";
 constexpr const char* kCallTimeoutKey = "callTimeoutSeconds";
 constexpr const char* kProfilesKey = "profiles";
+constexpr const char* kSoakKey = "soak";
+
+// The members of "soak", each a number with the least it may be: whole
+// presses and counts, bytes, and a factor that must at least keep the
+// median where it was.
+struct SoakMember {
+    const char* name;
+    double least;
+    bool whole;
+    std::optional<double> SoakSettings::*value;
+};
+constexpr SoakMember kSoakMembers[] = {
+    {"warmUpPresses", 0, true, &SoakSettings::warmUpPresses},
+    {"leakBytesPerPress", 0, false, &SoakSettings::leakBytesPerPress},
+    {"leakBytes", 0, true, &SoakSettings::leakBytes},
+    {"slowdownFactor", 1, false, &SoakSettings::slowdownFactor},
+    {"steadyGrowth", 1, true, &SoakSettings::steadyGrowth},
+};
 
 // Settings are a flat object with profiles two levels down; this leaves room for any sensible JSON
 // and stops well short of the depth at which the reader gives up by throwing.
@@ -112,6 +130,33 @@ void TellDuplicateNames(const Source& source, const Structure& structure,
 
 // The profiles member: {"name": {"1009": "517", "merchantId": "..."}, ...}.
 // Only field names and profile names appear in the problems, never a value.
+void ReadSoak(const Source& source, const Json::Value& soak, Settings& settings,
+              std::vector<std::string>& problems) {
+    if (!soak.isObject()) {
+        problems.push_back(Where(source, soak.getOffsetStart()) + "the setting \"" + kSoakKey +
+                           "\" must be an object of thresholds");
+        return;
+    }
+    for (auto it = soak.begin(); it != soak.end(); ++it) {
+        const std::string name = it.name();
+        const auto* member = std::find_if(std::begin(kSoakMembers), std::end(kSoakMembers),
+                                          [&](const SoakMember& row) { return name == row.name; });
+        const std::string where = Where(source, it->getOffsetStart());
+        if (member == std::end(kSoakMembers)) {
+            problems.push_back(where + "unknown soak setting \"" + name + "\"");
+            continue;
+        }
+        const bool number = member->whole ? it->isInt64() : it->isNumeric();
+        if (!number || it->asDouble() < member->least) {
+            problems.push_back(where + "the soak setting \"" + name + "\" must be " +
+                               (member->whole ? "a whole number" : "a number") + " of at least " +
+                               std::to_string(static_cast<int>(member->least)));
+            continue;
+        }
+        settings.soak.*(member->value) = it->asDouble();
+    }
+}
+
 void ReadProfiles(const Source& source, const Json::Value& profiles, Settings& settings,
                   std::vector<std::string>& problems) {
     if (!profiles.isObject()) {
@@ -226,13 +271,17 @@ void ReadSetting(const Source& source, const std::string& key, const Json::Value
     const std::filesystem::path& path = source.path;
     if (key != kPaymentCodeKey && key != kDevKeyKey && key != kLibraryKey &&
         key != kTranscriptKey && key != kIsolationKey && key != kCallTimeoutKey &&
-        key != kProfilesKey) {
+        key != kProfilesKey && key != kSoakKey) {
         problems.push_back(Where(source, value.getOffsetStart()) + "unknown setting \"" + key +
                            "\"");
         return;
     }
     if (key == kProfilesKey) {
         ReadProfiles(source, value, settings, problems);
+        return;
+    }
+    if (key == kSoakKey) {
+        ReadSoak(source, value, settings, problems);
         return;
     }
     if (key == kCallTimeoutKey) {

@@ -34,6 +34,17 @@ struct Profile {
     std::vector<ProfileValue> values;  // in field id order, each field once
 };
 
+// The soak run's thresholds as the settings give them, each a number; the
+// runner's options win over them, and the defaults, with why they were
+// chosen, live with the verdicts (src/soak/SoakVerdicts.h).
+struct SoakSettings {
+    std::optional<double> warmUpPresses;
+    std::optional<double> leakBytesPerPress;
+    std::optional<double> leakBytes;
+    std::optional<double> slowdownFactor;
+    std::optional<double> steadyGrowth;
+};
+
 struct Settings {
     std::optional<std::string> paymentCode;        // UTF-8
     std::optional<std::string> devKey;             // UTF-8
@@ -46,6 +57,7 @@ struct Settings {
     std::map<std::string, Profile> profiles;
     // The profile TAVORELIX_PROFILE chooses.
     std::optional<std::string> profile;
+    SoakSettings soak;
 };
 
 inline constexpr int kMaxCallTimeoutSeconds = 86400 * 365;

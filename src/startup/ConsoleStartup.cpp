@@ -77,6 +77,7 @@ StartupSettings ReadStartupSettings(const settings::SettingsSources& sources,
         choices.isolation.value_or(installed.isolation.value_or(settings::Isolation::Process));
     startup.callTimeout = std::chrono::seconds(choices.callTimeoutSeconds.value_or(
         installed.callTimeoutSeconds.value_or(static_cast<int>(kDefaultCallTimeout.count()))));
+    startup.soak = installed.soak;
     return startup;
 }
 
@@ -129,6 +130,11 @@ LoadedPaymentLibrary::~LoadedPaymentLibrary() = default;
 paylib::PaymentLibrary& LoadedPaymentLibrary::library() {
     if (m_hosted) return *m_hosted;
     return *m_inProcess;
+}
+
+std::optional<long long> LoadedPaymentLibrary::hostProcessId() const {
+    if (m_hosted) return m_hosted->hostProcessId();
+    return std::nullopt;
 }
 
 const std::string& LoadedPaymentLibrary::loadFailure() {

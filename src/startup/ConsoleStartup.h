@@ -32,6 +32,7 @@ struct StartupSettings {
     std::optional<std::filesystem::path> transcriptPath;
     settings::Isolation isolation = settings::Isolation::Process;
     std::chrono::seconds callTimeout = kDefaultCallTimeout;  // 0: no limit
+    settings::SoakSettings soak;                             // a soak run's thresholds
     // What was wrong with the settings, in the order found, for the caller to
     // show; the values of the secrets never appear here.
     std::vector<std::string> problems;
@@ -87,6 +88,9 @@ class LoadedPaymentLibrary {
     [[nodiscard]] paylib::PaymentLibrary& library();
     // Empty when the library loaded. A hosted library starts its host to tell.
     [[nodiscard]] const std::string& loadFailure();
+    // The process number of the library's running host; nothing inside the
+    // console or while no host runs.
+    [[nodiscard]] std::optional<long long> hostProcessId() const;
 
   private:
     std::unique_ptr<paylib::LibraryLoader> m_loader;

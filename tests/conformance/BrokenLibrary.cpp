@@ -1,6 +1,8 @@
 // A payment library that breaks one of the points its callers rely on, the
 // one named by TAVO_BROKEN when it is built, and keeps every other: each
-// entry answers a small JSON document of its own that never changes.
+// entry answers a small JSON document of its own that never changes. The
+// soak faults (memory, handles, threads, a growing latency) come at every
+// entry's call, as a library's own bookkeeping would.
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +26,11 @@
 #define TAVO_BROKEN_HANG 9
 #define TAVO_BROKEN_LINGERING_CHILD 10
 #define TAVO_BROKEN_LATE_CRASH 11
-#define TAVO_BROKEN_HUGE_ANSWER 12
+#define TAVO_BROKEN_MEMORY_LEAK 12
+#define TAVO_BROKEN_HANDLE_LEAK 13
+#define TAVO_BROKEN_THREAD_LEAK 14
+#define TAVO_BROKEN_SLOWDOWN 15
+#define TAVO_BROKEN_HUGE_ANSWER 16
 
 using tavo::paylib::WideChar;
 
@@ -60,11 +66,37 @@ const char* HugeAnswer() {
 }
 #endif
 
+#if TAVO_BROKEN >= TAVO_BROKEN_MEMORY_LEAK && TAVO_BROKEN <= TAVO_BROKEN_SLOWDOWN
+unsigned long g_calls = 0;
+
+// What the library does at each call of any entry.
+void EachCall() {
+    ++g_calls;
+#if TAVO_BROKEN == TAVO_BROKEN_MEMORY_LEAK
+    LeakMemory(1024);
+#elif TAVO_BROKEN == TAVO_BROKEN_HANDLE_LEAK
+    if (g_calls % 10 == 0) LeakHandle();
+#elif TAVO_BROKEN == TAVO_BROKEN_THREAD_LEAK
+    if (g_calls % 100 == 0) LeakThread();
+#else
+    // A library that searches a log it never trims: each call 4 us longer.
+    SpinMicroseconds(4 * g_calls);
+#endif
+}
+#define EACH_CALL() EachCall()
+#else
+#define EACH_CALL() (void)0
+#endif
+
 }  // namespace
 
-BROKEN_EXPORT const WideChar* TAVORELIX_CALL getVersion() { return WIDE_ANSWER("getVersion"); }
+BROKEN_EXPORT const WideChar* TAVORELIX_CALL getVersion() {
+    EACH_CALL();
+    return WIDE_ANSWER("getVersion");
+}
 
 BROKEN_EXPORT const WideChar* TAVORELIX_CALL merchantScanPay(const WideChar* request) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_ANSWER_IN_REQUEST
     // The request's own text, shown back: it lies in the caller's storage.
     return request;
@@ -75,10 +107,12 @@ BROKEN_EXPORT const WideChar* TAVORELIX_CALL merchantScanPay(const WideChar* req
 }
 
 BROKEN_EXPORT const WideChar* TAVORELIX_CALL customerScanPay(const WideChar*) {
+    EACH_CALL();
     return WIDE_ANSWER("customerScanPay");
 }
 
 BROKEN_EXPORT const WideChar* TAVORELIX_CALL orderQuery(const WideChar*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_HANG
     HangForever();
 #endif
@@ -86,6 +120,7 @@ BROKEN_EXPORT const WideChar* TAVORELIX_CALL orderQuery(const WideChar*) {
 }
 
 BROKEN_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_NULL_ANSWER
     return nullptr;
 #else
@@ -94,6 +129,7 @@ BROKEN_EXPORT const WideChar* TAVORELIX_CALL Refund(const WideChar*) {
 }
 
 BROKEN_EXPORT const WideChar* TAVORELIX_CALL revoke(const WideChar*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_UNPAIRED_SURROGATE
     static const char16_t kLone[] = {u'{', u'"', u'a', u'"', u':', u'"', 0xD800, u'"', u'}', 0};
     return reinterpret_cast<const WideChar*>(kLone);
@@ -103,6 +139,7 @@ BROKEN_EXPORT const WideChar* TAVORELIX_CALL revoke(const WideChar*) {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL getVersionA() {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_BAD_VERSION_JSON
     return "{\"version\" : ";
 #elif TAVO_BROKEN == TAVO_BROKEN_LINGERING_CHILD
@@ -119,6 +156,7 @@ BROKEN_EXPORT const char* TAVORELIX_CALL getVersionA() {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPayA(const char*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_CRASH
     WriteThroughNull();
 #endif
@@ -127,11 +165,13 @@ BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPayA(const char*) {
 
 #if TAVO_BROKEN != TAVO_BROKEN_MISSING_ENTRY
 BROKEN_EXPORT const char* TAVORELIX_CALL orderQueryA(const char*) {
+    EACH_CALL();
     return "{\"entry\" : \"orderQueryA\"}";
 }
 #endif
 
 BROKEN_EXPORT const char* TAVORELIX_CALL revokeA(const char*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_INVALID_CP936
     // 0x81 leads a two-byte character, and a space cannot follow it.
     return "{\"entry\" : \"\x81 \"}";
@@ -141,6 +181,7 @@ BROKEN_EXPORT const char* TAVORELIX_CALL revokeA(const char*) {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_HUGE_ANSWER
     return HugeAnswer();
 #else
@@ -149,10 +190,12 @@ BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char*) {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL customerScanPaySyncA(const char*) {
+    EACH_CALL();
     return "{\"entry\" : \"customerScanPaySyncA\"}";
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL orderQuerySyncA(const char*) {
+    EACH_CALL();
 #if TAVO_BROKEN == TAVO_BROKEN_CHANGING_ANSWER
     // The answer is rewritten a moment after the entry returned, long before
     // any next call: a library that reuses its buffer from another thread.
@@ -163,9 +206,11 @@ BROKEN_EXPORT const char* TAVORELIX_CALL orderQuerySyncA(const char*) {
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL RefundSyncA(const char*) {
+    EACH_CALL();
     return "{\"entry\" : \"RefundSyncA\"}";
 }
 
 BROKEN_EXPORT const char* TAVORELIX_CALL revokeSyncA(const char*) {
+    EACH_CALL();
     return "{\"entry\" : \"revokeSyncA\"}";
 }

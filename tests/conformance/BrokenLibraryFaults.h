@@ -17,3 +17,10 @@ void CrashSoon();
 // {"entry" : "getVersionA", "child" : PID}.
 const char* StartLingeringChild();
 #endif
+
+// The soak faults: a block of bytes never freed, a handle (a descriptor on
+// POSIX) never closed, a thread that never ends, and a busy wait.
+void LeakMemory(unsigned long bytes);
+void LeakHandle();
+void LeakThread();
+void SpinMicroseconds(unsigned long micros);

@@ -277,7 +277,7 @@ TEST_F(LibraryCheck, WrongUsageExitsTwo) {
         {{"--check-library", "--scenario", "s.json"},
          "--check-library presses every command itself"},
         {{"--check-library", "--bail"}, "--bail needs a --scenario"},
-        {{"--report", "r.json", "getVersion"}, "--report needs --check-library or --explore"},
+        {{"--report", "r.json", "getVersion"}, "--report needs --check-library, --explore or --soak"},
         {{"--check-library", "--report"}, "--report wants a value"},
         {{"--check-library=yes"}, "--check-library takes no value"},
     };

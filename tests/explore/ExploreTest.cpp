@@ -91,7 +91,7 @@ TEST_F(Explore, ItsOptionsAreRefusedWhereTheyServeNothing) {
     } kCases[] = {
         {{"--scenario", file, "--seed", "3"}, "--seed needs --explore"},
         {{"--scenario", file, "--explore-out", "c.json"}, "--explore-out needs --explore"},
-        {{"--scenario", file, "--report", "r.json"}, "--report needs --check-library or --explore"},
+        {{"--scenario", file, "--report", "r.json"}, "--report needs --check-library, --explore or --soak"},
         {{"getVersion", "--explore", "5"}, "--explore needs a --scenario"},
         {{"--scenario", file, "--explore", "0"},
          "--explore wants a number of runs from 1 to 1000000; got \"0\""},

@@ -39,7 +39,7 @@ expect "--version after a command" "--version" getVersion --vers
 tavoRelixCli() { [ "$1" = --list-profiles ] && printf 'merchant-b\nterminal-2\n'; }
 expect "profile names" "merchant-b" --profile m
 expect "profile names right after =" "merchant-b terminal-2" --profile =
-expect "every option from its table" "--scenario --seed --set --set-file --shard --show-secrets" --s
+expect "every option from its table" "--scenario --seed --set --set-file --shard --show-secrets --slowdown-factor --soak --steady-growth" --s
 expect "command captions" "merchantScanPay merchantScanPaySyncA" merchantScan
 expect "commands after options" "revoke revokeA revokeSyncA" --clock 1505721600.045 rev
 expect "commands after a flag" "orderQuery orderQueryA orderQuerySyncA" --show-secrets order

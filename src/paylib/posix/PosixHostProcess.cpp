@@ -70,6 +70,8 @@ class PosixHostProcess final : public HostProcess {
         if (!m_reaped) endGroup();
     }
 
+    long long processId() const override { return m_pid; }
+
     bool hasEnded() override {
         if (m_reaped) return true;
         int status = 0;

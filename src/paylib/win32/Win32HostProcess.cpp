@@ -73,6 +73,8 @@ class Win32HostProcess final : public HostProcess {
 
     bool hasEnded() override { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }
 
+    long long processId() const override { return GetProcessId(m_process); }
+
     ProcessEnd waitForEnd() override {
         WaitForSingleObject(m_process, INFINITE);
         DWORD code = 0;

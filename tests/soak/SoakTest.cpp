@@ -1,0 +1,296 @@
+// --soak through the runner: each leaking or slowing test library is
+// flagged by its own verdict and no other, the stand-in by none over 10,000
+// presses of every command; a crash or a hang is a fault with its press and
+// the run goes on; the reports hold the samples, the percentiles and a
+// verdict each; the thresholds come from the settings and the command line;
+// the runner's own memory stays flat.
+#include <json/value.h>
+
+#include <algorithm>
+
+#include "JsonText.h"
+#include "RunnerFixture.h"
+#include "Statistics.h"
+#include "SystemText.h"
+
+namespace tavo::test_support {
+namespace {
+
+Json::Value ReadJson(const std::filesystem::path& path) {
+    const support::JsonReading reading =
+        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
+    EXPECT_TRUE(reading.value) << tavo::text::PathToUtf8(path);
+    return reading.value.value_or(Json::Value());
+}
+
+std::vector<std::string> VerdictsWith(const Json::Value& report, const std::string& result) {
+    std::vector<std::string> names;
+    for (const Json::Value& verdict : report["verdicts"]) {
+        if (verdict["result"].asString() == result) names.push_back(verdict["name"].asString());
+    }
+    return names;
+}
+
+std::string Library(const char* path) { return BuildTreePath(path).string(); }
+
+class Soak : public Runner {
+  protected:
+    // The stand-in's customer pays at once, so that customerScanPaySyncA
+    // answers without the shipped five seconds.
+    Soak() {
+        const std::filesystem::path shipped =
+            BuildTreePath(TAVO_STANDIN_LIBRARY).parent_path() / "tavoRelixSimulator.json";
+        std::string config = ReadFileBytes(shipped);
+        const std::string delay = "\"customerPayDelayMs\": 5000";
+        const auto at = config.find(delay);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) config.replace(at, delay.size(), "\"customerPayDelayMs\": 10");
+        SetEnvironment("TAVORELIX_SIM_CONFIG",
+                       tavo::text::PathToUtf8(m_folder.write("simulator.json", config)));
+    }
+    ~Soak() override { ClearEnvironment("TAVORELIX_SIM_CONFIG"); }
+
+    RunResult soak(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--soak", "--report", report().string()});
+        return run(std::move(args));
+    }
+    [[nodiscard]] std::filesystem::path report() const { return m_folder.path() / "soak.json"; }
+};
+
+struct FaultCase {
+    std::string name;
+    const char* library;
+    std::string verdict;
+};
+
+class SoakFault : public Soak, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SoakFault, IsFlaggedByItsOwnVerdictAndNoOther) {
+    const FaultCase& test = GetParam();
+    const RunResult result =
+        soak({"--count", "1000", "--library", Library(test.library), "getVersion"});
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    const Json::Value report = ReadJson(this->report());
+    EXPECT_EQ(VerdictsWith(report, "fail"), std::vector<std::string>{test.verdict}) << result.out;
+    EXPECT_TRUE(VerdictsWith(report, "not judged").empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestLibraries, SoakFault,
+    ::testing::Values(FaultCase{"MemoryLeak", TAVO_BROKEN_LIBRARY_MEMORY_LEAK, "memory"},
+                      FaultCase{"HandleLeak", TAVO_BROKEN_LIBRARY_HANDLE_LEAK, "handles"},
+                      FaultCase{"ThreadLeak", TAVO_BROKEN_LIBRARY_THREAD_LEAK, "threads"},
+                      FaultCase{"Slowdown", TAVO_BROKEN_LIBRARY_SLOWDOWN, "slowdown getVersion"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// 667 rounds of the fifteen commands, on a database file as a user's is:
+// one in memory grows with every order by design.
+TEST_F(Soak, StandInIsCleanOnEveryVerdictOverTenThousandPressesOfEveryCommand) {
+    SetEnvironment("TAVORELIX_SIM_DB", tavo::text::PathToUtf8(m_folder.path() / "orders.db"));
+    std::vector<std::string> args = {"--count", "667"};
+    for (const char* command :
+         {"getVersion", "merchantScanPay", "customerScanPay", "orderQuery", "Refund", "revoke",
+          "getVersionA", "customerScanPayA", "orderQueryA", "revokeA", "merchantScanPaySyncA",
+          "customerScanPaySyncA", "orderQuerySyncA", "RefundSyncA", "revokeSyncA"})
+        args.emplace_back(command);
+    const RunResult result = soak(args);
+    SetEnvironment("TAVORELIX_SIM_DB", ":memory:");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const Json::Value report = ReadJson(this->report());
+    EXPECT_EQ(report["run"]["presses"].asUInt64(), 10005U);
+    EXPECT_TRUE(VerdictsWith(report, "fail").empty()) << result.out;
+    EXPECT_EQ(VerdictsWith(report, "pass").size(), 3U + 15U + 1U) << result.out;
+}
+
+struct CrashCase {
+    std::string name;
+    const char* library;
+    std::vector<std::string> args;
+    std::vector<std::uint64_t> faultPresses;
+    std::string words;
+};
+
+TEST_F(Soak, ACrashOrAHangIsAFaultAtItsPressAndTheRunGoesOnOnANewHost) {
+    const CrashCase cases[] = {
+        {"a crash at every customerScanPayA",
+         TAVO_BROKEN_LIBRARY_CRASH,
+         {"--count", "3", "getVersion", "customerScanPayA"},
+         {2, 4, 6},
+         "segmentation fault"},
+        {"a hang stopped by the call's time limit",
+         TAVO_BROKEN_LIBRARY_HANG,
+         {"--count", "1", "--call-timeout", "1", "orderQuery", "getVersion"},
+         {1},
+         "no answer within 1 second"},
+    };
+    for (const CrashCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> args = {"--library", Library(test.library)};
+        args.insert(args.end(), test.args.begin(), test.args.end());
+        const RunResult result = soak(args);
+        EXPECT_EQ(result.status, 4) << result.out << result.err;
+        const Json::Value report = ReadJson(this->report());
+        std::vector<std::uint64_t> presses;
+        for (const Json::Value& fault : report["faults"]) {
+            presses.push_back(fault["press"].asUInt64());
+            EXPECT_NE(fault["fault"].asString().find(test.words), std::string::npos)
+                << fault["fault"].asString();
+        }
+        EXPECT_EQ(presses, test.faultPresses);
+        EXPECT_EQ(VerdictsWith(report, "fail"), std::vector<std::string>{"faults"});
+        // getVersion answered after every fault, from a host started anew.
+        const Json::Value& getVersion = report["latency"][test.faultPresses.size() > 1 ? 0 : 1];
+        EXPECT_EQ(getVersion["entry"].asString(), "getVersion");
+        EXPECT_EQ(getVersion["presses"].asUInt64(), test.faultPresses.size());
+    }
+}
+
+TEST_F(Soak, ReportsHoldTheSamplesThePercentilesAndEveryVerdictWithItsFigure) {
+    const std::filesystem::path junit = m_folder.path() / "soak.xml";
+    const RunResult result = soak({"--count", "300", "--junit", junit.string(), "getVersion"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("soak: 300 presses in ", 0), 0U) << result.out;
+    EXPECT_NE(result.err.find("soak: 300 presses, "), std::string::npos) << result.err;
+    const Json::Value report = ReadJson(this->report());
+    EXPECT_EQ(report["run"]["warmUpPresses"].asUInt64(), 60U) << "a fifth of a short run";
+    ASSERT_GE(report["samples"].size(), 3U);
+    const Json::Value& sample = report["samples"][report["samples"].size() - 1];
+    EXPECT_EQ(sample["press"].asUInt64(), 300U);
+    EXPECT_GT(sample["privateBytes"].asUInt64(), 0U);
+    EXPECT_GT(sample["residentBytes"].asUInt64(), sample["privateBytes"].asUInt64() / 2);
+    EXPECT_GE(sample["threads"].asUInt64(), 1U);
+    EXPECT_GE(sample["handles"].asUInt64(), 2U) << "the host's two ends of its socket at least";
+    EXPECT_GT(sample["runner"]["residentBytes"].asUInt64(), 0U);
+    const Json::Value& latency = report["latency"][0];
+    EXPECT_EQ(latency["count"].asUInt64(), 240U);
+    EXPECT_GT(latency["medianMicros"].asDouble(), 0);
+    EXPECT_LE(latency["medianMicros"].asDouble(), latency["p95Micros"].asDouble());
+    EXPECT_LE(latency["p95Micros"].asDouble(), latency["p99Micros"].asDouble());
+    EXPECT_LE(latency["p99Micros"].asDouble(), latency["maxMicros"].asDouble());
+    std::vector<std::string> names;
+    for (const Json::Value& verdict : report["verdicts"]) {
+        names.push_back(verdict["name"].asString());
+        EXPECT_FALSE(verdict["detail"].asString().empty());
+        EXPECT_TRUE(verdict["figure"].isNumeric());
+    }
+    const std::vector<std::string> expected = {"memory", "handles", "threads",
+                                               "slowdown getVersion", "faults"};
+    EXPECT_EQ(names, expected);
+    const std::string xml = ReadFileBytes(junit);
+    for (const std::string& name : expected)
+        EXPECT_NE(xml.find("<testcase name=\"" + name + "\""), std::string::npos) << xml;
+}
+
+TEST_F(Soak, ThresholdsComeFromTheSettingsAndTheCommandLineWinsOverThem) {
+    m_folder.write("user/settings.json",
+                   "{\"soak\": {\"leakBytesPerPress\": 4096, \"leakBytes\": 1000000000}}");
+    const std::string leaking = Library(TAVO_BROKEN_LIBRARY_MEMORY_LEAK);
+    const RunResult allowed = soak({"--count", "1000", "--library", leaking, "getVersion"});
+    EXPECT_EQ(allowed.status, 0) << allowed.out << allowed.err;
+    EXPECT_EQ(ReadJson(report())["thresholds"]["leakBytesPerPress"].asDouble(), 4096);
+    const RunResult refused =
+        soak({"--count", "1000", "--leak-per-press", "900", "--library", leaking, "getVersion"});
+    EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+    EXPECT_EQ(VerdictsWith(ReadJson(report()), "fail"), std::vector<std::string>{"memory"});
+}
+
+TEST_F(Soak, ADurationEndsTheRunAfterWholePresses) {
+    const RunResult result = soak({"--duration", "1", "getVersionA"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const Json::Value report = ReadJson(this->report());
+    EXPECT_GT(report["run"]["presses"].asUInt64(), 0U);
+    EXPECT_EQ(report["run"]["presses"].asUInt64(), report["latency"][0]["presses"].asUInt64());
+}
+
+// The runner's own private memory over 30,000 presses of getVersion, fitted
+// as the host's is: what it keeps per press is bounded (SoakRecorder's
+// series), so the fit is flat; docs/soak.md gives the figure for a million.
+TEST_F(Soak, TheRunnersOwnMemoryStaysFlatOverManyPresses) {
+    const RunResult result = soak({"--count", "30000", "getVersion"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    std::vector<soak::SeriesPoint> points;
+    const Json::Value report = ReadJson(this->report());
+    for (const Json::Value& sample : report["samples"]) {
+        if (sample["press"].asUInt64() < 1000 || !sample.isMember("runner")) continue;
+        points.push_back(
+            {sample["press"].asDouble(), sample["runner"]["privateBytes"].asDouble(), 1});
+    }
+    ASSERT_GE(points.size(), 10U);
+    const auto slope = soak::TheilSenSlope(points);
+    ASSERT_TRUE(slope.has_value());
+    EXPECT_LT(*slope, 1.0) << "bytes per press";
+}
+
+struct ScenarioCase {
+    std::string name;
+    std::string expect;
+    int status;
+    std::string steps;
+};
+
+// A soak of a scenario runs it once a round and judges its steps besides
+// the host: a step that fails in any round fails the soak.
+TEST_F(Soak, AScenarioSoakJudgesItsStepsEveryRound) {
+    const ScenarioCase cases[] = {
+        {"steps that hold", "\"resultCode\": \"5001\"", 0, "40 steps passed, 0 failed"},
+        {"a step that never holds", "\"resultCode\": \"9999\"", 3, "20 steps passed, 20 failed"},
+    };
+    for (const ScenarioCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::filesystem::path scenario =
+            m_folder.write("soak-scenario.json",
+                           "{\"steps\": [{\"press\": \"getVersion\"}, {\"press\": "
+                           "\"orderQueryA\", \"expect\": {" +
+                               test.expect + "}}]}");
+        const RunResult result = soak({"--count", "20", "--scenario", scenario.string()});
+        EXPECT_EQ(result.status, test.status) << result.out << result.err;
+        EXPECT_NE(result.out.find("steps: " + test.steps), std::string::npos) << result.out;
+    }
+}
+
+struct UsageCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> environment;
+    std::string message;
+};
+
+TEST_F(Soak, WrongSoaksAreUsageErrors) {
+    const UsageCase cases[] = {
+        {"no count or duration",
+         {"--soak", "getVersion"},
+         {},
+         "--soak wants --count N or --duration SECONDS"},
+        {"inside the runner",
+         {"--soak", "--count", "3", "--isolation", "none", "getVersion"},
+         {},
+         "--soak measures the library's host: it cannot be given with --isolation none"},
+        {"the isolation setting none",
+         {"--soak", "--count", "3", "getVersion"},
+         {{"TAVORELIX_ISOLATION", "none"}},
+         "--soak measures the library's host, and the isolation setting is \"none\""},
+        {"a count without a soak", {"--count", "3", "getVersion"}, {}, "--count needs --soak"},
+        {"a count of none",
+         {"--soak", "--count", "0", "getVersion"},
+         {},
+         "--count wants a whole number of at least 1; got \"0\""},
+        {"a factor below one",
+         {"--soak", "--count", "3", "--slowdown-factor", "0.5", "getVersion"},
+         {},
+         "--slowdown-factor wants a number of at least 1; got \"0.5\""},
+        {"with the library check",
+         {"--soak", "--count", "3", "--check-library"},
+         {},
+         "--soak needs commands or a --scenario"},
+    };
+    for (const UsageCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_environment = test.environment;
+        const RunResult result = run(test.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace tavo::test_support
