@@ -72,6 +72,40 @@ class HostedTarget final : public conformance::ProbeTarget {
                                                         : status;
 }
 
+// A command that did not reach its entry (a payment without a payment
+// method) leaves the entry unchecked, and says so.
+void AddUncalledEntries(std::vector<conformance::CheckRow>& rows, std::ostream& table,
+                        support::Paint paint) {
+    for (const operations::CommandInfo& command : operations::CommandTable()) {
+        const bool checked = std::any_of(
+            rows.begin(), rows.end(), [&](const auto& row) { return row.entry == command.entry; });
+        if (checked) continue;
+        for (const auto& [check, name] : conformance::kChecks) {
+            rows.push_back({command.entry,
+                            check,
+                            conformance::Result::Skip,
+                            "the command did not call its entry",
+                            {}});
+        }
+        table << conformance::WriteCheckLine(command.entry, rows, paint);
+    }
+}
+
+// The version entries asked once more, off the record, for the identity.
+// A library that did not survive a call is not asked again: it may hang.
+void AskVersionsOfASurvivor(report::RunIdentity& identity,
+                            const std::vector<conformance::CheckRow>& rows,
+                            paylib::PaymentLibrary& library, const record::SecretMasker& masker) {
+    const bool survived = std::none_of(rows.begin(), rows.end(), [](const auto& row) {
+        return row.check == conformance::Check::Survives && row.result == conformance::Result::Fail;
+    });
+    if (survived) {
+        conformance::AskVersions(identity, library, masker);
+    } else {
+        conformance::TellVersionsNotAsked(identity, "not asked: the library failed in the check");
+    }
+}
+
 }  // namespace
 
 std::string IsolationWord(const startup::LibraryChoice& choice) {
@@ -140,37 +174,15 @@ int RunLibraryCheck(const Options& options, const startup::StartupSettings& atSt
         (void)console.press(command, std::nullopt, scenario::WarningsTo::StandardError);
     }
     std::vector<conformance::CheckRow> rows = probing.finish();
-    // A command that did not reach its entry (a payment without a payment
-    // method) leaves the entry unchecked, and says so.
-    for (const operations::CommandInfo& command : operations::CommandTable()) {
-        const bool checked = std::any_of(
-            rows.begin(), rows.end(), [&](const auto& row) { return row.entry == command.entry; });
-        if (checked) continue;
-        for (const auto& [check, name] : conformance::kChecks) {
-            rows.push_back({command.entry,
-                            check,
-                            conformance::Result::Skip,
-                            "the command did not call its entry",
-                            {}});
-        }
-        table << conformance::WriteCheckLine(command.entry, rows, paint);
-    }
+    AddUncalledEntries(rows, table, paint);
     // A reader's words may quote the answer, and an answer may echo a secret.
     const record::SecretMasker masker = console.masker();
     for (conformance::CheckRow& row : rows) row.detail = masker.maskUtf8(row.detail);
-    // The version entries asked once more, off the record, for the identity.
-    // A library that did not survive a call is not asked again: it may hang.
-    const bool survived = std::none_of(rows.begin(), rows.end(), [](const auto& row) {
-        return row.check == conformance::Check::Survives && row.result == conformance::Result::Fail;
-    });
-    if (!survived) {
-        conformance::TellVersionsNotAsked(identity, "not asked: the library failed in the check");
-    } else if (options.junit || options.html) {
-        if (inProcess) {
-            conformance::AskVersions(identity, *inProcess, masker);
-        } else {
-            conformance::AskVersions(identity, *hosted, masker);
-        }
+    if (options.junit || options.html) {
+        AskVersionsOfASurvivor(identity, rows,
+                               inProcess ? static_cast<paylib::PaymentLibrary&>(*inProcess)
+                                         : static_cast<paylib::PaymentLibrary&>(*hosted),
+                               masker);
     }
     table << conformance::WriteCheckTail(rows);
     table.flush();

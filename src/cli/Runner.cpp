@@ -414,6 +414,29 @@ int RunCheck(const Options& options, const startup::StartupSettings& atStart,
     return FinishTranscript(transcript, status, streams.err);
 }
 
+// The runs that the isolation the settings chose cannot serve, told as
+// usage errors: workers in this process would share the one library it
+// loads, and with it whatever the library keeps between calls; a soak
+// measures the library's host.
+bool RefusedForTheIsolation(const Options& options, const startup::StartupSettings& atStart,
+                            std::ostream& err) {
+    if (atStart.isolation != settings::Isolation::None) return false;
+    if (options.jobs && *options.jobs > 1) {
+        err << kProgram << ": --jobs " << *options.jobs
+            << " needs the library in a host process of its own (--isolation process): "
+               "workers in this process would share one loaded library\n"
+               "Try 'tavoRelixCli --help'.\n";
+        return true;
+    }
+    if (options.soak) {
+        err << kProgram
+            << ": --soak measures the library's host, and the isolation setting is \"none\"; "
+               "give --isolation process\nTry 'tavoRelixCli --help'.\n";
+        return true;
+    }
+    return false;
+}
+
 int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsSources& sources,
                  std::ostream& out, std::ostream& err, StandardTerminals terminals) {
     Plan plan;
@@ -425,12 +448,8 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         return kExitUsage;
     }
     const Options& options = plan.options;
-    if (options.help) {
-        out << kUsage;
-        return kExitOk;
-    }
-    if (options.version) {
-        out << version::VersionText(kProgram);
+    if (options.help || options.version) {
+        out << (options.help ? kUsage : version::VersionText(kProgram));
         return kExitOk;
     }
     if (options.diff) return RunTranscriptDiff(options, out, err);
@@ -446,15 +465,7 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         return kExitUsage;
     }
 
-    // Workers in this process would share the one library it loads, and
-    // with it whatever the library keeps between calls.
-    if (options.jobs && *options.jobs > 1 && atStart.isolation == settings::Isolation::None) {
-        err << kProgram << ": --jobs " << *options.jobs
-            << " needs the library in a host process of its own (--isolation process): "
-               "workers in this process would share one loaded library\n"
-               "Try 'tavoRelixCli --help'.\n";
-        return kExitUsage;
-    }
+    if (RefusedForTheIsolation(options, atStart, err)) return kExitUsage;
 
     record::TranscriptFile transcript;
     if (!OpenOutputFiles(options, atStart, transcript, err)) return kExitUsage;
@@ -469,12 +480,6 @@ int RunOnStreams(const std::vector<std::string>& args, const settings::SettingsS
         return FinishTranscript(transcript, status, err);
     }
 
-    if (options.soak && atStart.isolation == settings::Isolation::None) {
-        err << kProgram
-            << ": --soak measures the library's host, and the isolation setting is \"none\"; "
-               "give --isolation process\nTry 'tavoRelixCli --help'.\n";
-        return kExitUsage;
-    }
     startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
     TellLoadFailure(atStart, library.loadFailure(), err);
     request::SystemClock systemClock;

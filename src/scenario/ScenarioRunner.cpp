@@ -483,6 +483,13 @@ report::StepEvidence EvidenceOf(const Step& step, const StepVerdict& verdict,
     return evidence;
 }
 
+// "NAME", or "NAME (row 3: NAME)" for a data row's run.
+std::string RunNameOf(const Scenario& scenario, const DataRow* row) {
+    if (row == nullptr) return scenario.name;
+    return scenario.name + " (row " + std::to_string(row->number) +
+           (row->name.empty() ? std::string() : ": " + row->name) + ")";
+}
+
 // A step not run, as the page lists it.
 report::StepEvidence SkippedEvidence(const Step& step, const record::SecretMasker& masker) {
     report::StepEvidence skipped;
@@ -640,12 +647,20 @@ void ScenarioRunner::skip(const Scenario& scenario, const DataRow* row) {
     (void)runOrSkip(scenario, row, Mode::Skip);
 }
 
-bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mode mode) {
-    std::string runName = scenario.name;
-    if (row != nullptr) {
-        runName += " (row " + std::to_string(row->number) +
-                   (row->name.empty() ? std::string() : ": " + row->name) + ")";
+void ScenarioRunner::tellRunBegins(const Scenario& scenario, const std::string& runName,
+                                   Mode mode) {
+    if (mode == Mode::Run) {
+        m_err << "scenario: " << runName << "\n";
+        return;
     }
+    const std::size_t steps = scenario.steps.size();
+    m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": the scenario "
+          << m_console.masker().maskUtf8(runName) << " (" << steps
+          << (steps == 1 ? " step" : " steps") << ")\n  " << kNotRun << "\n";
+}
+
+bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mode mode) {
+    const std::string runName = RunNameOf(scenario, row);
     FormPresets rowPresets;
     if (row != nullptr) rowPresets.fields = row->fields;
     beginRun(scenario, row);
@@ -674,14 +689,7 @@ bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mod
     }
     m_console.apply(scenarioPresets.fields);
     m_console.applyChoices(scenarioPresets);
-    if (mode == Mode::Run) {
-        m_err << "scenario: " << runName << "\n";
-    } else {
-        const std::size_t steps = scenario.steps.size();
-        m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": the scenario "
-              << m_console.masker().maskUtf8(runName) << " (" << steps
-              << (steps == 1 ? " step" : " steps") << ")\n  " << kNotRun << "\n";
-    }
+    tellRunBegins(scenario, runName, mode);
 
     report::TestSuite suite{runName, {}};
     suite.cases.reserve(scenario.steps.size());

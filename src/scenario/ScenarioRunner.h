@@ -99,6 +99,8 @@ class ScenarioRunner {
     // A run that presses its steps, or one that --bail stopped before it began.
     enum class Mode { Run, Skip };
     bool runOrSkip(const Scenario& scenario, const DataRow* row, Mode mode);
+    // The run's first line: "scenario: NAME", or the skipped scenario's.
+    void tellRunBegins(const Scenario& scenario, const std::string& runName, Mode mode);
     // A step not run, reported as skipped; told on standard error in a run
     // that was pressing, as a run that never began is told in one line.
     report::TestCase skipStep(const Step& step, const std::string& runName, Mode mode);
