@@ -169,6 +169,15 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     return lost ? WinningStatus(status, kExitOutputLost) : status;
 }
 
+// The run's identity, gathered where a report names it (all but the
+// version answers, asked once the runs are done).
+std::optional<report::RunIdentity> IdentityToReport(const Options& options,
+                                                    const startup::StartupSettings& atStart) {
+    if (!options.junit && !options.html) return std::nullopt;
+    return conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                    IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+}
+
 // The scenario runs with their reports; the run's identity is gathered
 // once, for them all, where a report names it.
 int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
@@ -178,14 +187,9 @@ int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
     const Options& options = plan.options;
     ReportFile junit("JUnit report", options.junit);
     ReportFile html("HTML report", options.html);
-    std::optional<report::RunIdentity> identity;
-    if (options.junit || options.html) {
-        identity =
-            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
-                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
-        // A failed step's request is shown on the page.
-        if (options.html) console.keepRequests(true);
-    }
+    std::optional<report::RunIdentity> identity = IdentityToReport(options, atStart);
+    // A failed step's request is shown on the page.
+    if (options.html) console.keepRequests(true);
     RunReports reports{identity ? &*identity : nullptr, junit, html,
                        library.loadFailure().empty() ? &library.library() : nullptr};
     const int status = RunScenarios(plan, console, atStart.initialTexts, reports, paint, err);
@@ -344,12 +348,7 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
     const std::unique_ptr<request::Clock> clock = SerialNumberClock(options, systemClock, problem);
     ReportFile junit("JUnit report", options.junit);
     ReportFile html("HTML report", options.html);
-    std::optional<report::RunIdentity> identity;
-    if (options.junit || options.html) {
-        identity =
-            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
-                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
-    }
+    std::optional<report::RunIdentity> identity = IdentityToReport(options, atStart);
     const WorkerSetup setup{atStart.libraryPath,
                             startup::ChoiceOf(atStart),
                             *clock,
