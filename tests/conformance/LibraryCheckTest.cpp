@@ -246,9 +246,12 @@ TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
         EXPECT_TRUE(written["library"]["size"].isNull());
         EXPECT_FALSE(written["library"]["loadFailure"].asString().empty());
         EXPECT_EQ(written["checks"].size(), 0u);
-        // Not judged at all: an error of the library's, with its words.
+        // Not judged at all: an error of the library's, with the loader's
+        // words (Linux's name the file, Windows' only the reason).
         const std::string xml = ReadFileBytes(junit());
-        EXPECT_NE(xml.find("<error message=\"cannot be loaded: " + missing), std::string::npos)
+        EXPECT_NE(xml.find("<error message=\"cannot be loaded: " +
+                           written["library"]["loadFailure"].asString()),
+                  std::string::npos)
             << xml;
         EXPECT_NE(xml.find("\" type=\"fault\">"), std::string::npos) << xml;
         EXPECT_NE(xml.find("errors=\"1\""), std::string::npos) << xml;
@@ -277,7 +280,8 @@ TEST_F(LibraryCheck, WrongUsageExitsTwo) {
         {{"--check-library", "--scenario", "s.json"},
          "--check-library presses every command itself"},
         {{"--check-library", "--bail"}, "--bail needs a --scenario"},
-        {{"--report", "r.json", "getVersion"}, "--report needs --check-library, --explore or --soak"},
+        {{"--report", "r.json", "getVersion"},
+         "--report needs --check-library, --explore or --soak"},
         {{"--check-library", "--report"}, "--report wants a value"},
         {{"--check-library=yes"}, "--check-library takes no value"},
     };
