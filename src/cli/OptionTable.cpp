@@ -148,6 +148,16 @@ double SoakNumber(std::string_view option, const std::string& value, double leas
     return *number;
 }
 
+// The threads of a drill: the host's protocol numbers them in a byte, and
+// 64 threads at once is beyond any till's own use of the library.
+std::size_t DrillThreads(const std::string& value) {
+    const auto number = ParseDecimal(value);
+    if (!number || *number < 1 || *number > 64) {
+        throw UsageError("--threads wants a whole number from 1 to 64; got \"" + value + "\"");
+    }
+    return static_cast<std::size_t>(*number);
+}
+
 constexpr std::string_view kIsolationWords[] = {"process", "none"};
 constexpr std::string_view kColourWords[] = {"auto", "always", "never"};
 constexpr std::string_view kPayTypeWords[] = {"WXPay", "ALIPay", "YLPay", "none"};
@@ -496,6 +506,14 @@ constexpr OptionRow kOptions[] = {
              options.soakThresholds.steadyGrowth =
                  static_cast<double>(SoakWhole("--steady-growth", values[0], 1));
          },
+     .runs = kSoakRun,
+     .needs = "--soak"},
+    {.name = "--threads",
+     .takes = OptionValue::One,
+     .shape = "K",
+     .help = "after each press, K threads of the host (1 to 64) call\n"
+             "the same entry at once; every answer must be its own",
+     .apply = [](Options& options, Values values) { options.threads = DrillThreads(values[0]); },
      .runs = kSoakRun,
      .needs = "--soak"},
     // These two are answered wherever they stand, before anything else of

@@ -73,6 +73,9 @@ struct Options {
     std::optional<std::uint64_t> count;     // rounds of the commands or scenarios
     std::optional<std::uint64_t> duration;  // seconds
     settings::SoakSettings soakThresholds;  // as given on the command line, over the settings
+    // --threads K: after each press of a soak, K threads of the host call
+    // the same entry at once; nothing for no drill.
+    std::optional<std::size_t> threads;
 };
 
 // Throws scenario::UsageError.

@@ -9,6 +9,7 @@
 #include "SoakProgress.h"
 #include "SoakReports.h"
 #include "SoakVerdicts.h"
+#include "ThreadDrill.h"
 #include "WatchedLibrary.h"
 
 namespace tavo::cli {
@@ -112,10 +113,25 @@ int RunSoak(const SoakPlan& plan, startup::LoadedPaymentLibrary& library, reques
     soak::SoakRecorder recorder([&library] { return library.hostProcessId(); },
                                 soak::WarmUpFor(limits.warmUpPresses, planned));
     soak::WatchedLibrary watched(library.library(), recorder);
+    // The drill calls the host directly: the press before it was timed
+    // alone, and the threads' calls are judged by their answers, not timed.
+    std::optional<soak::DrillingLibrary> drilling;
+    if (options.threads && library.hosted() != nullptr) {
+        paylib::HostedPaymentLibrary& hosted = *library.hosted();
+        drilling.emplace(
+            watched,
+            [&hosted](paylib::Entry entry, std::uint32_t rounds,
+                      const std::vector<std::optional<std::string>>& requests) {
+                return hosted.drill(entry, rounds, requests);
+            },
+            *options.threads, recorder);
+    }
+    paylib::PaymentLibrary& pressed =
+        drilling ? static_cast<paylib::PaymentLibrary&>(*drilling) : watched;
     // A soak's answers, message boxes and step reports would be the same
     // lines a million times: it prints its verdicts instead.
     std::ostream discard(nullptr);
-    scenario::Console console(watched, clock, options.secrets, transcript, discard, discard);
+    scenario::Console console(pressed, clock, options.secrets, transcript, discard, discard);
     soak::SoakProgress progress(
         err, plan.progressOnTerminal ? soak::ProgressTo::Terminal : soak::ProgressTo::Log);
     Rounds rounds(options);
@@ -131,6 +147,7 @@ int RunSoak(const SoakPlan& plan, startup::LoadedPaymentLibrary& library, reques
     results.thresholds = limits;
     soak::Judge(results);
     if (steps) results.verdicts.insert(results.verdicts.end() - 1, *steps);
+    if (drilling) results.verdicts.insert(results.verdicts.end() - 1, drilling->verdict());
     out << soak::WriteSoakSummary(results);
     ReportFile json("report", options.report);
     json.finish(soak::WriteSoakJson(results), err);

@@ -2,8 +2,12 @@
 #include "HostServer.h"
 
 #include <bit>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "AnswerProbe.h"
 #include "DynamicPaymentLibrary.h"
@@ -83,6 +87,79 @@ std::string Call(DynamicPaymentLibrary& library, const paylib::host::CallInPlace
     return paylib::host::EncodeTextAnswerFrame(answer.text);
 }
 
+// One thread's calls of a drill: each answer copied as soon as the entry
+// returned, before this thread calls again, as a caller on it would.
+std::vector<paylib::host::DrillAnswer> DrillCalls(DynamicPaymentLibrary& library,
+                                                  const paylib::host::DrillMessage& drill,
+                                                  std::size_t thread) {
+    const EntryInfo& info = InfoOf(drill.entry);
+    const std::optional<std::string>& given = drill.requests[thread];
+    const std::u16string wide = given && info.width == TextWidth::Utf16
+                                    ? paylib::host::BytesToWide(*given)
+                                    : std::u16string();
+    std::vector<paylib::host::DrillAnswer> answers;
+    for (std::uint32_t round = 0; round < drill.rounds; ++round) {
+        paylib::host::DrillAnswer told{
+            static_cast<std::uint8_t>(thread), round, AnswerKind::Null, {}};
+        AnswerMessage answer;
+        if (info.width == TextWidth::Utf16) {
+            const WideAnswer called =
+                library.callWide(drill.entry, given ? AsWideChars(wide.c_str()) : nullptr);
+            answer = called.called() && called.text != nullptr
+                         ? AnswerMessage{AnswerKind::Text, paylib::host::WideToBytes(called.text)}
+                         : Untold(called);
+        } else {
+            const NarrowAnswer called =
+                library.callNarrow(drill.entry, given ? given->c_str() : nullptr);
+            answer = called.called() && called.text != nullptr
+                         ? AnswerMessage{AnswerKind::Text, std::string(called.text)}
+                         : Untold(called);
+        }
+        told.kind = answer.kind;
+        told.bytes = std::move(answer.bytes);
+        answers.push_back(std::move(told));
+    }
+    return answers;
+}
+
+// The drill's threads, started together: none calls before every one of
+// them is running, so that their calls overlap from the first.
+std::string Drill(DynamicPaymentLibrary& library, const paylib::host::DrillMessage& drill) {
+    const EntryInfo& info = InfoOf(drill.entry);
+    for (const std::optional<std::string>& request : drill.requests) {
+        if ((info.argument == Argument::Request) != request.has_value()) {
+            return EncodeFrame(AnswerMessage{
+                AnswerKind::Unavailable,
+                std::string(info.name) + " cannot be drilled: a request does not fit it\n"});
+        }
+    }
+    const std::size_t count = drill.requests.size();
+    std::vector<std::vector<paylib::host::DrillAnswer>> answers(count);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::size_t waiting = 0;
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(count);
+        for (std::size_t thread = 0; thread < count; ++thread) {
+            threads.emplace_back([&, thread] {
+                {
+                    std::unique_lock lock(mutex);
+                    ++waiting;
+                    ready.notify_all();
+                    ready.wait(lock, [&] { return waiting == count; });
+                }
+                answers[thread] = DrillCalls(library, drill, thread);
+            });
+        }
+    }  // every thread joined
+    paylib::host::DrilledMessage drilled;
+    for (std::vector<paylib::host::DrillAnswer>& own : answers) {
+        for (paylib::host::DrillAnswer& answer : own) drilled.answers.push_back(std::move(answer));
+    }
+    return EncodeFrame(drilled);
+}
+
 }  // namespace
 
 int Serve(HostChannel& channel) {
@@ -125,6 +202,9 @@ int Serve(HostChannel& channel) {
             reply = paylib::host::EncodeFrame(again.bytes
                                                   ? AnswerMessage{AnswerKind::Text, *again.bytes}
                                                   : AnswerMessage{AnswerKind::Null, {}});
+        } else if (const auto* drill = std::get_if<paylib::host::DrillMessage>(&decoded.message)) {
+            if (!library) return kHostBadMessage;
+            reply = Drill(*library, *drill);
         } else {
             return kHostBadMessage;
         }

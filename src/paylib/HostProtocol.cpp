@@ -18,7 +18,87 @@ enum class Kind : std::uint8_t {
     Probe = 5,
     Probed = 6,
     Reread = 7,
+    Drill = 8,
+    Drilled = 9,
 };
+
+void PutWord(std::string& bytes, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A little-endian word at the start of rest, taken off it.
+std::optional<std::uint32_t> TakeWord(std::string_view& rest) {
+    if (rest.size() < 4) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(rest[i])) << (8 * i);
+    }
+    rest.remove_prefix(4);
+    return value;
+}
+
+// Text that the word before it measures, taken off rest.
+std::optional<std::string> TakeText(std::string_view& rest) {
+    const auto length = TakeWord(rest);
+    if (!length || rest.size() < *length) return std::nullopt;
+    std::string text(rest.substr(0, *length));
+    rest.remove_prefix(*length);
+    return text;
+}
+
+// The entry, the rounds, the count of requests, then each request: a byte
+// that says whether it is there, and its measured text.
+std::optional<Message> ReadDrill(std::string_view rest) {
+    if (rest.size() < 1 || static_cast<std::uint8_t>(rest[0]) >= kEntries.size()) {
+        return std::nullopt;
+    }
+    DrillMessage drill;
+    drill.entry = static_cast<Entry>(static_cast<std::uint8_t>(rest[0]));
+    rest.remove_prefix(1);
+    const auto rounds = TakeWord(rest);
+    const auto count = TakeWord(rest);
+    if (!rounds || !count || *count == 0 || *count > kMostDrillThreads) return std::nullopt;
+    drill.rounds = *rounds;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        if (rest.empty() || static_cast<std::uint8_t>(rest[0]) > 1) return std::nullopt;
+        const bool present = rest[0] == 1;
+        rest.remove_prefix(1);
+        if (!present) {
+            drill.requests.emplace_back();
+            continue;
+        }
+        auto request = TakeText(rest);
+        if (!request) return std::nullopt;
+        drill.requests.emplace_back(std::move(*request));
+    }
+    if (!rest.empty()) return std::nullopt;
+    return drill;
+}
+
+std::optional<Message> ReadDrilled(std::string_view rest) {
+    const auto count = TakeWord(rest);
+    if (!count) return std::nullopt;
+    DrilledMessage drilled;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        if (rest.empty()) return std::nullopt;
+        DrillAnswer answer;
+        answer.thread = static_cast<std::uint8_t>(rest[0]);
+        rest.remove_prefix(1);
+        const auto round = TakeWord(rest);
+        if (!round || rest.empty() ||
+            static_cast<std::uint8_t>(rest[0]) > static_cast<std::uint8_t>(AnswerKind::Fault))
+            return std::nullopt;
+        answer.round = *round;
+        answer.kind = static_cast<AnswerKind>(static_cast<std::uint8_t>(rest[0]));
+        rest.remove_prefix(1);
+        auto bytes = TakeText(rest);
+        if (!bytes) return std::nullopt;
+        answer.bytes = std::move(*bytes);
+        drilled.answers.push_back(std::move(answer));
+    }
+    if (!rest.empty()) return std::nullopt;
+    return drilled;
+}
 
 // An entry byte, a byte that says whether a request follows, the request;
 // read in place.
@@ -132,6 +212,10 @@ std::optional<Message> ReadBody(std::string_view body) {
         case Kind::Reread:
             if (!rest.empty()) return std::nullopt;
             return RereadMessage{};
+        case Kind::Drill:
+            return ReadDrill(rest);
+        case Kind::Drilled:
+            return ReadDrilled(rest);
         case Kind::Answer: {
             if (rest.empty() || ByteAt(rest, 0) > static_cast<std::uint8_t>(AnswerKind::Fault))
                 return std::nullopt;
@@ -170,6 +254,27 @@ std::string EncodeFrame(const Message& message) {
         if (probed->kind != AnswerKind::Null) body.text(probed->bytes);
     } else if (std::holds_alternative<RereadMessage>(message)) {
         body.byte(static_cast<std::uint8_t>(Kind::Reread));
+    } else if (const auto* drill = std::get_if<DrillMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Drill));
+        body.byte(static_cast<std::uint8_t>(drill->entry));
+        PutWord(body.bytes, drill->rounds);
+        PutWord(body.bytes, static_cast<std::uint32_t>(drill->requests.size()));
+        for (const std::optional<std::string>& request : drill->requests) {
+            body.byte(request ? 1 : 0);
+            if (!request) continue;
+            PutWord(body.bytes, static_cast<std::uint32_t>(request->size()));
+            body.text(*request);
+        }
+    } else if (const auto* drilled = std::get_if<DrilledMessage>(&message)) {
+        body.byte(static_cast<std::uint8_t>(Kind::Drilled));
+        PutWord(body.bytes, static_cast<std::uint32_t>(drilled->answers.size()));
+        for (const DrillAnswer& answer : drilled->answers) {
+            body.byte(answer.thread);
+            PutWord(body.bytes, answer.round);
+            body.byte(static_cast<std::uint8_t>(answer.kind));
+            PutWord(body.bytes, static_cast<std::uint32_t>(answer.bytes.size()));
+            body.text(answer.bytes);
+        }
     } else {
         const auto& answer = std::get<AnswerMessage>(message);
         body.byte(static_cast<std::uint8_t>(Kind::Answer));

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "EntryPoints.h"
 
@@ -82,8 +83,36 @@ struct RereadMessage {
     bool operator==(const RereadMessage&) const = default;
 };
 
+// Console to host, for a concurrency drill: one entry called by as many
+// threads as there are requests, one request each (all null for a version
+// entry), the threads started together and each calling rounds times.
+inline constexpr std::size_t kMostDrillThreads = 64;
+struct DrillMessage {
+    Entry entry = Entry::getVersion;
+    std::uint32_t rounds = 1;
+    std::vector<std::optional<std::string>> requests;
+    bool operator==(const DrillMessage&) const = default;
+};
+
+// One answer of a drill, copied by its thread as soon as the entry returned,
+// with the thread (the index of its request) and the round (from 0).
+struct DrillAnswer {
+    std::uint8_t thread = 0;
+    std::uint32_t round = 0;
+    AnswerKind kind = AnswerKind::Null;
+    std::string bytes;
+    bool operator==(const DrillAnswer&) const = default;
+};
+
+// Host to console: every answer of a drill, each thread's in the order of
+// its rounds. A drill whose library crashed or hung ends the host instead.
+struct DrilledMessage {
+    std::vector<DrillAnswer> answers;
+    bool operator==(const DrilledMessage&) const = default;
+};
+
 using Message = std::variant<LoadMessage, LoadedMessage, CallMessage, AnswerMessage, ProbeMessage,
-                             ProbedMessage, RereadMessage>;
+                             ProbedMessage, RereadMessage, DrillMessage, DrilledMessage>;
 
 // The message as one frame, header included.
 std::string EncodeFrame(const Message& message);

@@ -14,6 +14,7 @@ namespace tavo::paylib {
 struct HostedPaymentLibrary::Outcome {
     host::AnswerMessage answer;
     std::optional<host::ProbedMessage> probed;
+    std::optional<host::DrilledMessage> drilled;
     std::string fault;  // words; empty when the host answered
     std::chrono::microseconds ran{0};
 };
@@ -143,6 +144,11 @@ HostedPaymentLibrary::Outcome HostedPaymentLibrary::exchangeOnce(const std::stri
             auto* answer = std::get_if<host::AnswerMessage>(&decoded.message);
             auto* loaded = std::get_if<host::LoadedMessage>(&decoded.message);
             const auto* probed = std::get_if<host::ProbedMessage>(&decoded.message);
+            if (auto* drilled = std::get_if<host::DrilledMessage>(&decoded.message)) {
+                outcome.drilled = std::move(*drilled);
+                outcome.ran = ran();
+                return outcome;
+            }
             if (answer && answer->kind == host::AnswerKind::Fault) return died(answer->bytes);
             if (probed) {
                 outcome.probed = *probed;
@@ -264,6 +270,38 @@ ProbeReply HostedPaymentLibrary::probe(Entry entry, const std::optional<std::str
         // A host that cannot probe calls it a call it cannot make.
         reply.answer = {host::AnswerKind::Unavailable, host::AnswerStorage::Own,
                         outcome.answer.bytes};
+    } else {
+        endHost();
+        reply.fault = "the library's host sent a message out of turn";
+    }
+    return reply;
+}
+
+HostedPaymentLibrary::DrillReply HostedPaymentLibrary::drill(
+    Entry entry, std::uint32_t rounds, const std::vector<std::optional<std::string>>& requests) {
+    DrillReply reply;
+    reply.endedBefore = endedSinceLastCall();
+    ensureStarted();
+    if (!m_host) {
+        reply.unavailable = notCallableText(entry, m_loadFailure);
+        return reply;
+    }
+    Outcome outcome = exchange(host::EncodeFrame(host::DrillMessage{entry, rounds, requests}),
+                               m_options.callTimeout);
+    if (!outcome.fault.empty()) {
+        reply.fault = outcome.fault;
+    } else if (outcome.drilled) {
+        // A call that threw is a fault as a lone call's is: the host is done for.
+        for (const host::DrillAnswer& answer : outcome.drilled->answers) {
+            if (answer.kind != host::AnswerKind::Fault) continue;
+            reply.fault = answer.bytes;
+            endHost();
+            return reply;
+        }
+        reply.answers = std::move(outcome.drilled->answers);
+        m_lastAnswered = InfoOf(entry).name;
+    } else if (outcome.answer.kind == host::AnswerKind::Unavailable) {
+        reply.unavailable = outcome.answer.bytes;
     } else {
         endHost();
         reply.fault = "the library's host sent a message out of turn";

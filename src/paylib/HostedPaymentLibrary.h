@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "HostProtocol.h"
 #include "PaymentLibrary.h"
 
 namespace tavo::paylib {
@@ -54,6 +56,20 @@ class HostedPaymentLibrary final : public PaymentLibrary {
     ProbeReply probe(Entry entry, const std::optional<std::string>& request);
     // Has the host read the last probed answer again where it lies.
     RereadReply reread();
+
+    // A concurrency drill: entry called by one host thread per request
+    // (bytes as probe takes them), started together, rounds times each.
+    // fault is set when the library crashed or hung (the host is ended),
+    // unavailable when the entry could not be called; else every answer
+    // with its thread and round.
+    struct DrillReply {
+        std::string fault;
+        std::string unavailable;
+        std::vector<host::DrillAnswer> answers;
+        std::string endedBefore;
+    };
+    DrillReply drill(Entry entry, std::uint32_t rounds,
+                     const std::vector<std::optional<std::string>>& requests);
 
     // The running host's process number; nothing while none runs (before
     // the first call, after one ended).

@@ -81,6 +81,10 @@ void SoakRecorder::endedBefore(paylib::Entry entry, std::string_view words) {
     fault(m_presses + 1, entry, words);
 }
 
+void SoakRecorder::faulted(paylib::Entry entry, std::string_view words) {
+    fault(m_presses, entry, words);
+}
+
 void SoakRecorder::fault(std::uint64_t press, paylib::Entry entry, std::string_view words) {
     ++m_results.faultCount;
     if (m_results.faults.size() < kKeptFaults)

@@ -43,6 +43,10 @@ class SoakRecorder {
     // before: a fault found at this press, which went to a host started anew.
     void endedBefore(paylib::Entry entry, std::string_view words);
 
+    // After pressed, when what followed the press (a concurrency drill)
+    // crashed or hung: a fault of this press; the next goes to a new host.
+    void faulted(paylib::Entry entry, std::string_view words);
+
     [[nodiscard]] std::uint64_t presses() const { return m_presses; }
     [[nodiscard]] double seconds() const;
     [[nodiscard]] const std::optional<HostSample>& lastSample() const { return m_lastSample; }

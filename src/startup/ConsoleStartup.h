@@ -91,6 +91,8 @@ class LoadedPaymentLibrary {
     // The process number of the library's running host; nothing inside the
     // console or while no host runs.
     [[nodiscard]] std::optional<long long> hostProcessId() const;
+    // The library in its host; null inside the console.
+    [[nodiscard]] paylib::HostedPaymentLibrary* hosted() { return m_hosted.get(); }
 
   private:
     std::unique_ptr<paylib::LibraryLoader> m_loader;

@@ -1,8 +1,11 @@
 // A payment library that breaks one of the points its callers rely on, the
 // one named by TAVO_BROKEN when it is built, and keeps every other: each
-// entry answers a small JSON document of its own that never changes. The
+// entry answers a small JSON document of its own that never changes (but for
+// the shared buffer's merchantScanPaySyncA, which tells its request's
+// merchantTradeSN back, from one buffer for every thread). The
 // soak faults (memory, handles, threads, a growing latency) come at every
 // entry's call, as a library's own bookkeeping would.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +34,7 @@
 #define TAVO_BROKEN_THREAD_LEAK 14
 #define TAVO_BROKEN_SLOWDOWN 15
 #define TAVO_BROKEN_HUGE_ANSWER 16
+#define TAVO_BROKEN_SHARED_BUFFER 17
 
 using tavo::paylib::WideChar;
 
@@ -63,6 +67,33 @@ const char* HugeAnswer() {
     std::memcpy(answer + kSize - 2, "\"}", 2);
     answer[kSize] = '\0';
     return answer;
+}
+#endif
+
+#if TAVO_BROKEN == TAVO_BROKEN_SHARED_BUFFER
+// One answer buffer for every thread, as a library written for a till's one
+// thread keeps it: the serial number of the request written in, then a
+// moment's work before the entry returns, in which another thread's call
+// writes its own over it.
+char g_shared[256];
+
+const char* SharedBufferAnswer(const char* request) {
+    constexpr char kName[] = "\"merchantTradeSN\"";
+    const char* serial = request != nullptr ? std::strstr(request, kName) : nullptr;
+    std::size_t length = 0;
+    if (serial != nullptr) serial = std::strchr(serial + sizeof kName - 1, '"');
+    if (serial != nullptr) {
+        ++serial;
+        const char* end = std::strchr(serial, '"');
+        length = end != nullptr ? static_cast<std::size_t>(end - serial) : 0;
+    }
+    constexpr char kHead[] = "{\"entry\" : \"merchantScanPaySyncA\", \"merchantTradeSN\" : \"";
+    length = std::min<std::size_t>(length, sizeof g_shared - sizeof kHead - 3);
+    std::memcpy(g_shared, kHead, sizeof kHead - 1);
+    if (length > 0) std::memcpy(g_shared + sizeof kHead - 1, serial, length);
+    std::memcpy(g_shared + sizeof kHead - 1 + length, "\"}", 3);
+    SpinMicroseconds(2000);
+    return g_shared;
 }
 #endif
 
@@ -180,11 +211,15 @@ BROKEN_EXPORT const char* TAVORELIX_CALL revokeA(const char*) {
 #endif
 }
 
-BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char*) {
+BROKEN_EXPORT const char* TAVORELIX_CALL merchantScanPaySyncA(const char* request) {
     EACH_CALL();
-#if TAVO_BROKEN == TAVO_BROKEN_HUGE_ANSWER
+#if TAVO_BROKEN == TAVO_BROKEN_SHARED_BUFFER
+    return SharedBufferAnswer(request);
+#elif TAVO_BROKEN == TAVO_BROKEN_HUGE_ANSWER
+    (void)request;
     return HugeAnswer();
 #else
+    (void)request;
     return "{\"entry\" : \"merchantScanPaySyncA\"}";
 #endif
 }

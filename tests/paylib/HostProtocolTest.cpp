@@ -65,7 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"ProbedNull", ProbedMessage{AnswerKind::Null, AnswerStorage::Own, ""}},
         RoundTrip{"ProbedUnbound",
                   ProbedMessage{AnswerKind::Unavailable, AnswerStorage::Own, "no entry\n"}},
-        RoundTrip{"Reread", RereadMessage{}}),
+        RoundTrip{"Reread", RereadMessage{}},
+        RoundTrip{"VersionDrill",
+                  DrillMessage{Entry::getVersion, 2, {std::nullopt, std::nullopt, std::nullopt}}},
+        RoundTrip{"DrillWithEveryByte",
+                  DrillMessage{Entry::merchantScanPaySyncA, 1000, {kEveryByte, std::string()}}},
+        RoundTrip{"DrillOfTheMostThreads",
+                  DrillMessage{Entry::RefundSyncA, 1,
+                               std::vector<std::optional<std::string>>(kMostDrillThreads, "{}")}},
+        RoundTrip{"DrilledAnswersWithThreadAndRound",
+                  DrilledMessage{{{0, 0, AnswerKind::Text, kEveryByte},
+                                  {63, 70000, AnswerKind::Null, ""},
+                                  {1, 1, AnswerKind::Fault, "segmentation fault"}}}},
+        RoundTrip{"NoDrilledAnswer", DrilledMessage{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostFrames, AFrameIsItsLittleEndianLengthThenItsBody) {
@@ -80,7 +92,7 @@ TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
         std::string bytes;
     } kCases[] = {
         {"an empty body", Bytes({0, 0, 0, 0})},
-        {"an unknown kind", Bytes({1, 0, 0, 0, 9})},
+        {"an unknown kind", Bytes({1, 0, 0, 0, 10})},
         {"kind zero", Bytes({1, 0, 0, 0, 0})},
         {"an entry past the table", Bytes({3, 0, 0, 0, 3, 15, 0})},
         {"a request flag that is neither 0 nor 1", Bytes({3, 0, 0, 0, 3, 1, 2})},
@@ -96,6 +108,17 @@ TEST(HostFrames, BytesThatAreNoMessageAreRefused) {
         {"a probed answer in an unknown place", Bytes({3, 0, 0, 0, 6, 0, 2})},
         {"a null probed answer with bytes", Bytes({4, 0, 0, 0, 6, 1, 0, 'x'})},
         {"a reread with bytes", Bytes({2, 0, 0, 0, 7, 'x'})},
+        {"a drill of no thread", Bytes({10, 0, 0, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+        {"a drill of 65 threads", Bytes({10, 0, 0, 0, 8, 0, 1, 0, 0, 0, 65, 0, 0, 0})},
+        {"a drill of an entry past the table",
+         Bytes({11, 0, 0, 0, 8, 15, 1, 0, 0, 0, 1, 0, 0, 0, 0})},
+        {"a drill's request longer than the frame",
+         Bytes({15, 0, 0, 0, 8, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 9, 0, 0, 0})},
+        {"a drill with bytes after its requests",
+         Bytes({12, 0, 0, 0, 8, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 'x'})},
+        {"a drilled answer of an unknown kind",
+         Bytes({15, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0})},
+        {"a drilled answer cut short", Bytes({7, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0})},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
