@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The runner's HTML reports opened in headless Chromium, watched through the
-DevTools protocol: the totals and a failed step are in the page, the console
-has no error (a Content-Security-Policy refusal is one), no request leaves the
-page, and an answer holding markup shows as text and runs nothing.
+DevTools protocol: the totals and a failed step are in the page, a soak's
+verdicts and charts in its page, the console has no error (a
+Content-Security-Policy refusal is one), no request leaves the page, and an
+answer holding markup shows as text and runs nothing.
 
 Usage: html-in-chromium.py CLI WORK_DIR
 Exits 77 (skipped) only when chromium is missing."""
@@ -175,6 +176,10 @@ def main():
     del check_env["TAVORELIX_SIM_ANSWERS"]
     status, err = run(cli, ["--check-library", "--html", check_page], work, check_env)
     check.that(status in (0, 3), f"the library check ran (it exited {status}: {err})")
+    soak_page = os.path.join(work, "soak.html")
+    status, err = run(cli, ["--soak", "--count", "1000", "getVersion", "--html", soak_page],
+                      work, check_env)
+    check.that(status == 0, f"the soak ran clean (it exited {status}: {err})")
 
     with open(scenario_page, encoding="utf-8") as file:
         page_text = file.read()
@@ -220,6 +225,19 @@ def main():
         totals = browser.value("document.querySelector('#totals .totals').textContent")
         check.that(totals is not None and totals.startswith("105 checks: "),
                    f"the check's totals are in the page: {totals!r}")
+
+        browser.open(soak_page)
+        problems = problems_of(browser, soak_page)
+        check.that(not problems, f"the soak's page loads with no error or request: {problems}")
+        verdicts = browser.value(
+            "Array.from(document.querySelectorAll('#verdicts tbody tr'))"
+            ".map(r => r.cells[0].textContent)")
+        check.that(verdicts == ["memory", "handles", "threads", "slowdown getVersion", "faults"],
+                   f"the soak's verdicts are in the page: {verdicts!r}")
+        charts = browser.value("document.querySelectorAll('#host svg.chart polyline').length")
+        check.that(charts == 4, f"the host's four measures are charted: {charts!r}")
+        bars = browser.value("document.querySelectorAll('#latency svg.chart rect.bar').length")
+        check.that(bars == 20, f"getVersion's latency histogram has its bins: {bars!r}")
     finally:
         browser.close()
     if check.failures:
