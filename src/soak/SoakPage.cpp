@@ -65,7 +65,7 @@ std::string Verdicts(const SoakResults& results) {
         "class=\"number\">figure</th><th>unit</th><th>evidence</th></tr></thead><tbody>";
     for (const Verdict& verdict : results.verdicts) {
         const char* tone = ToneOf(verdict.result);
-        table += "<tr class=\"" + std::string(tone) + "\">" + Element("td", "", verdict.name) +
+        table += "<tr>" + Element("td", "", verdict.name) +
                  Element("td", tone, ResultWord(verdict.result)) +
                  Element("td", "number", Figure(verdict.figure)) + Element("td", "", verdict.unit) +
                  Element("td", "", verdict.detail) + "</tr>";

@@ -361,12 +361,12 @@ TEST(SvgChart, TheHistogramCountsEachValueOnce) {
 TEST(HtmlSoakReport, EachVerdictShowsItsResultFigureAndEvidence) {
     const std::string verdicts = SectionOf(WriteSoakHtml(SomeIdentity(), SomeSoak()), "verdicts");
     for (const char* shown :
-         {"<tr class=\"fail\"><td>memory</td><td class=\"fail\">fail</td><td "
+         {"<tr><td>memory</td><td class=\"fail\">fail</td><td "
           "class=\"number\">2048</td><td>bytes per press</td><td>private memory grew 2048 bytes "
           "a press over 320 presses; the limit is 512</td></tr>",
-          "<tr class=\"pass\"><td>handles</td><td class=\"pass\">pass</td>",
-          "<tr class=\"skip\"><td>slowdown revokeA</td><td class=\"skip\">not judged</td>",
-          "<tr class=\"fail\"><td>faults</td>"}) {
+          "<tr><td>handles</td><td class=\"pass\">pass</td>",
+          "<tr><td>slowdown revokeA</td><td class=\"skip\">not judged</td>",
+          "<tr><td>faults</td>"}) {
         EXPECT_NE(verdicts.find(shown), std::string::npos) << shown << "\n" << verdicts;
     }
 }
