@@ -365,9 +365,9 @@ constexpr OptionRow kOptions[] = {
      .shape = "FILE",
      .completes = ValueCompletion::File,
      .help = "write a self-contained HTML page of the scenario runs,\n"
-             "or of the library check",
+             "the exploration, the library check, or a soak",
      .apply = [](Options& options, Values values) { options.html = values[0]; },
-     .runs = kScenarioRun | kLibraryCheckRun,
+     .runs = kScenarioRun | kLibraryCheckRun | kSoakRun,
      .needs = "a --scenario or --check-library"},
     {.name = "--check-library",
      .help = "press each of the fifteen commands once with the form's\n"

@@ -11,6 +11,7 @@
 #include "ConsoleText.h"
 #include "ControlIds.h"
 #include "DataFile.h"
+#include "ExplorePage.h"
 #include "Explorer.h"
 #include "FieldReference.h"
 #include "HtmlScenarioReport.h"
@@ -130,8 +131,16 @@ std::string ReplayCommand(const Options& options, const std::filesystem::path& s
 // the reports. Gives the status, the lost output's when a file could not be
 // written.
 int RunExploration(const Plan& plan, scenario::Console& console,
-                   const form::InitialFieldTexts& initialTexts, std::ostream& err) {
+                   const startup::StartupSettings& atStart, startup::LoadedPaymentLibrary& library,
+                   std::ostream& err) {
     const Options& options = plan.options;
+    const form::InitialFieldTexts& initialTexts = atStart.initialTexts;
+    std::optional<report::RunIdentity> identity;
+    if (options.html) {
+        identity =
+            conformance::IdentifyRun(conformance::ReadLibraryFacts(atStart.libraryPath),
+                                     IsolationWord(startup::ChoiceOf(atStart)), RunnerName());
+    }
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     // A seed of 48 bits is written in full by any JSON reader.
     const std::uint64_t seed =
@@ -152,7 +161,20 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     junit.finish(report::WriteJUnitXml(scenario::ExploreSuites(results)), err);
     ReportFile report("report", options.report);
     report.finish(scenario::ExploreReportJson(results), err);
-    bool lost = junit.lost() || report.lost();
+    ReportFile html("HTML report", options.html);
+    if (identity) {
+        // Asked once the runs are done, as for the scenario runs' page.
+        if (!library.loadFailure().empty()) {
+            conformance::TellVersionsNotAsked(*identity, "not asked: the library was not loaded");
+        } else if (console.libraryFaulted()) {
+            conformance::TellVersionsNotAsked(*identity,
+                                              "not asked: the library failed in this run");
+        } else {
+            conformance::AskVersions(*identity, library.library(), console.masker());
+        }
+        html.finish(scenario::WriteExploreHtml(*identity, results), err);
+    }
+    bool lost = junit.lost() || report.lost() || html.lost();
     const scenario::Exploration* failing = results.firstFailing();
     if (failing != nullptr && options.exploreOut) {
         ReportFile data("smallest case", options.exploreOut);
@@ -200,7 +222,7 @@ int RunScenariosWithReports(const Plan& plan, scenario::Console& console,
 int RunScenarioPlan(const Plan& plan, scenario::Console& console,
                     const startup::StartupSettings& atStart, startup::LoadedPaymentLibrary& library,
                     support::Paint paint, std::ostream& err) {
-    if (plan.options.explore) return RunExploration(plan, console, atStart.initialTexts, err);
+    if (plan.options.explore) return RunExploration(plan, console, atStart, library, err);
     return RunScenariosWithReports(plan, console, atStart, library, paint, err);
 }
 

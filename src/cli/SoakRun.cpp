@@ -4,8 +4,11 @@
 
 #include "Console.h"
 #include "ExitStatus.h"
+#include "LibraryCheckRun.h"
 #include "ReportFile.h"
+#include "RunFacts.h"
 #include "ScenarioRunner.h"
+#include "SoakPage.h"
 #include "SoakProgress.h"
 #include "SoakReports.h"
 #include "SoakVerdicts.h"
@@ -106,6 +109,13 @@ void SoakCommands(const SoakPlan& plan, scenario::Console& console, Rounds& roun
 int RunSoak(const SoakPlan& plan, startup::LoadedPaymentLibrary& library, request::Clock& clock,
             record::TranscriptFile& transcript, std::ostream& out, std::ostream& err) {
     const Options& options = plan.options;
+    // The page names the library and the time the run began.
+    std::optional<report::RunIdentity> identity;
+    if (options.html) {
+        identity =
+            conformance::IdentifyRun(conformance::ReadLibraryFacts(plan.atStart.libraryPath),
+                                     IsolationWord(startup::ChoiceOf(plan.atStart)), RunnerName());
+    }
     soak::SoakThresholds limits = ThresholdsOf(options.soakThresholds, plan.atStart.soak);
     // A count of commands tells the presses to come; a scenario's do not.
     std::optional<std::uint64_t> planned;
@@ -153,11 +163,23 @@ int RunSoak(const SoakPlan& plan, startup::LoadedPaymentLibrary& library, reques
     json.finish(soak::WriteSoakJson(results), err);
     ReportFile junit("JUnit report", options.junit);
     junit.finish(soak::WriteSoakJUnit(results), err);
+    ReportFile html("HTML report", options.html);
+    if (identity) {
+        // Asked once the presses are done, of a host that did not fault,
+        // so that the question is no press of the soak's.
+        if (soak::AnyFault(results)) {
+            conformance::TellVersionsNotAsked(*identity,
+                                              "not asked: the library failed in this run");
+        } else {
+            conformance::AskVersions(*identity, library.library(), console.masker());
+        }
+        html.finish(soak::WriteSoakHtml(*identity, results), err);
+    }
 
     int status = kExitOk;
     if (soak::AnyMeasureFailed(results)) status = kExitCheckFailed;
     if (soak::AnyFault(results)) status = WinningStatus(status, kExitLibraryFault);
-    if (json.lost() || junit.lost()) status = WinningStatus(status, kExitOutputLost);
+    if (json.lost() || junit.lost() || html.lost()) status = WinningStatus(status, kExitOutputLost);
     return status;
 }
 

@@ -130,6 +130,7 @@ TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
     const Run kScenarios{"scenarios", {"--scenario", "s.json"}};
     const Run kLibraryCheck{"library check", {"--check-library"}};
     const Run kDiff{"diff", {"--diff", "a.jsonl", "b.jsonl"}};
+    const Run kSoak{"soak", {"--soak", "--count", "3", "getVersion"}};
     const Run kHelp{"help", {"--help", "getVersion"}};
     const Run kProfiles{"profile list", {"--list-profiles"}};
     struct Case {
@@ -155,6 +156,8 @@ TEST(OptionTable, AnOptionIsTakenOnlyInTheRunsItServesAndSaysWhatItNeeds) {
         {{"--html", "r.html"}, kScenarios, ""},
         {{"--html", "r.html"}, kLibraryCheck, ""},
         {{"--html", "r.html"}, kDiff, "--html needs a --scenario or --check-library"},
+        {{"--html", "r.html"}, kSoak, ""},
+        {{"--junit", "r.xml"}, kSoak, ""},
         {{"--report", "r.json"}, kCommands, "--report needs --check-library, --explore or --soak"},
         {{"--report", "r.json"}, kScenarios, "--report needs --check-library, --explore or --soak"},
         {{"--report", "r.json"}, kLibraryCheck, ""},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "JsonText.h"
 #include "RunnerFixture.h"
@@ -91,7 +92,8 @@ TEST_F(Explore, ItsOptionsAreRefusedWhereTheyServeNothing) {
     } kCases[] = {
         {{"--scenario", file, "--seed", "3"}, "--seed needs --explore"},
         {{"--scenario", file, "--explore-out", "c.json"}, "--explore-out needs --explore"},
-        {{"--scenario", file, "--report", "r.json"}, "--report needs --check-library, --explore or --soak"},
+        {{"--scenario", file, "--report", "r.json"},
+         "--report needs --check-library, --explore or --soak"},
         {{"getVersion", "--explore", "5"}, "--explore needs a --scenario"},
         {{"--scenario", file, "--explore", "0"},
          "--explore wants a number of runs from 1 to 1000000; got \"0\""},
@@ -233,7 +235,8 @@ TEST_F(Explore, TheValuesOfSecretFieldsAreMasked) {
                                          "--explore",     "50",
                                          "--seed",        "3",
                                          "--report",      path("r.json"),
-                                         "--explore-out", path("case.json")};
+                                         "--explore-out", path("case.json"),
+                                         "--html",        path("page.html")};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult result = run(args);
         EXPECT_EQ(result.status, 3) << result.err;
@@ -241,6 +244,14 @@ TEST_F(Explore, TheValuesOfSecretFieldsAreMasked) {
         EXPECT_NE(result.err.find("to: " + c.told), std::string::npos) << result.err;
         EXPECT_NE(ReadFileBytes(m_folder.path() / "case.json").find(c.smallest.substr(5)),
                   std::string::npos);
+        // The page shows the case as drawn and as shrunk, and neither in the clear.
+        const std::string page = ReadFileBytes(m_folder.path() / "page.html");
+        EXPECT_NE(page.find("<td>code</td><td class=\"value\">" + c.smallest.substr(5) + "</td>"),
+                  std::string::npos)
+            << page;
+        EXPECT_EQ(std::regex_search(page, std::regex("<td class=\"value\">[0-9]+</td>")),
+                  !c.options.empty())
+            << page;
     }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The runner's HTML reports opened in headless Chromium, watched through the
-DevTools protocol: the totals and a failed step are in the page, the console
-has no error (a Content-Security-Policy refusal is one), no request leaves the
-page, and an answer holding markup shows as text and runs nothing.
+DevTools protocol: the totals and a failed step are in the page, a soak's
+verdicts and charts and an exploration's shrunk case in theirs, the console
+has no error (a Content-Security-Policy refusal is one), no request leaves
+the page, and an answer holding markup shows as text and runs nothing.
 
 Usage: html-in-chromium.py CLI WORK_DIR
 Exits 77 (skipped) only when chromium is missing."""
@@ -175,6 +176,20 @@ def main():
     del check_env["TAVORELIX_SIM_ANSWERS"]
     status, err = run(cli, ["--check-library", "--html", check_page], work, check_env)
     check.that(status in (0, 3), f"the library check ran (it exited {status}: {err})")
+    soak_page = os.path.join(work, "soak.html")
+    status, err = run(cli, ["--soak", "--count", "1000", "getVersion", "--html", soak_page],
+                      work, check_env)
+    check.that(status == 0, f"the soak ran clean (it exited {status}: {err})")
+    # An amount of 1000 or more fails: the exploration shrinks to exactly 1000.
+    explored = os.path.join(work, "explored.json")
+    with open(explored, "w", encoding="utf-8") as file:
+        json.dump({"name": "amounts <i>under</i> 1000", "vars": {"x": {"int": [0, 1000000000]}},
+                   "steps": [{"name": "check", "fields": {"paymentAmount": "{{x}}"},
+                              "expect": {"@paymentAmount": {"<": "1000"}}}]}, file)
+    explore_page = os.path.join(work, "explore.html")
+    status, err = run(cli, ["--scenario", explored, "--explore", "100", "--seed", "5",
+                            "--html", explore_page], work, check_env)
+    check.that(status == 3, f"the exploration found its failing case (it exited {status}: {err})")
 
     with open(scenario_page, encoding="utf-8") as file:
         page_text = file.read()
@@ -220,6 +235,36 @@ def main():
         totals = browser.value("document.querySelector('#totals .totals').textContent")
         check.that(totals is not None and totals.startswith("105 checks: "),
                    f"the check's totals are in the page: {totals!r}")
+
+        browser.open(soak_page)
+        problems = problems_of(browser, soak_page)
+        check.that(not problems, f"the soak's page loads with no error or request: {problems}")
+        verdicts = browser.value(
+            "Array.from(document.querySelectorAll('#verdicts tbody tr'))"
+            ".map(r => r.cells[0].textContent)")
+        check.that(verdicts == ["memory", "handles", "threads", "slowdown getVersion", "faults"],
+                   f"the soak's verdicts are in the page: {verdicts!r}")
+        charts = browser.value("document.querySelectorAll('#host svg.chart polyline').length")
+        check.that(charts == 4, f"the host's four measures are charted: {charts!r}")
+        bars = browser.value("document.querySelectorAll('#latency svg.chart rect.bar').length")
+        check.that(bars == 20, f"getVersion's latency histogram has its bins: {bars!r}")
+
+        browser.open(explore_page)
+        problems = problems_of(browser, explore_page)
+        check.that(not problems,
+                   f"the exploration's page loads with no error or request: {problems}")
+        name = browser.value("document.querySelector('#explored h3').textContent")
+        check.that(name == "amounts <i>under</i> 1000",
+                   f"the scenario's name shows as text: {name!r}")
+        smallest = browser.value(
+            "Array.from(document.querySelectorAll('#explored div.case'))"
+            ".map(c => c.querySelector('td.value').textContent)")
+        check.that(smallest is not None and len(smallest) == 2 and smallest[1] == "1000",
+                   f"the case as drawn and as shrunk to 1000: {smallest!r}")
+        failed = browser.value(
+            "Array.from(document.querySelectorAll('#explored details.step.failed'))"
+            ".map(d => d.open)")
+        check.that(failed == [True], f"the smallest case's failed step is open: {failed!r}")
     finally:
         browser.close()
     if check.failures:

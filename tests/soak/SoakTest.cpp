@@ -248,6 +248,34 @@ TEST_F(Soak, AScenarioSoakJudgesItsStepsEveryRound) {
     }
 }
 
+// The page of a soak, written whole where asked: the library's identity
+// in its head, a row per verdict, the host's four charts and each entry's
+// latency; a page that cannot be written is lost output.
+TEST_F(Soak, TheHtmlPageShowsTheVerdictsTheHostAndTheLatencies) {
+    const std::filesystem::path page = m_folder.path() / "pages" / "soak.html";
+    const RunResult result =
+        soak({"--count", "600", "--html", page.string(), "getVersion", "orderQueryA"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const std::string html = ReadFileBytes(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0U);
+    EXPECT_NE(html.find("<title>Soak run</title>"), std::string::npos);
+    EXPECT_NE(html.find("<dd>" + Library(TAVO_STANDIN_LIBRARY) + "</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dt>getVersion</dt><dd>{"), std::string::npos) << "asked after the run";
+    for (const char* verdict :
+         {"<td>memory</td><td class=\"pass\">pass</td>", "<td>handles</td><td class=\"pass\">",
+          "<td>threads</td><td class=\"pass\">", "<td>slowdown getVersion</td>",
+          "<td>slowdown orderQueryA</td>", "<td>faults</td><td class=\"pass\">"}) {
+        EXPECT_NE(html.find(verdict), std::string::npos) << verdict;
+    }
+    EXPECT_NE(html.find("<th>presses</th><td class=\"number\">1200</td>"), std::string::npos);
+    EXPECT_NE(html.find("the host&#39;s private memory against presses"), std::string::npos);
+    EXPECT_NE(html.find("<h3>orderQueryA</h3><p>600 presses"), std::string::npos);
+
+    const RunResult lost = soak({"--count", "3", "--html", "/dev/full", "getVersion"});
+    EXPECT_EQ(lost.status, 5) << lost.err;
+    EXPECT_NE(lost.err.find("HTML report"), std::string::npos) << lost.err;
+}
+
 struct UsageCase {
     std::string name;
     std::vector<std::string> args;
