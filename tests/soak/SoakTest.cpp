@@ -106,6 +106,11 @@ class SoakFault : public Soak, public ::testing::WithParamInterface<FaultCase> {
 
 TEST_P(SoakFault, IsFlaggedByItsOwnVerdictAndNoOther) {
     const FaultCase& test = GetParam();
+    // Wine takes some milliseconds a press, varying by as much between the
+    // tenths of a run, so the 4 microseconds a call that the slowing library
+    // adds come to less than twice its first tenth's time in 1,000 presses.
+    if (UnderWine() && test.verdict.starts_with("slowdown"))
+        GTEST_SKIP() << "a slowdown of 4 microseconds a call is lost in Wine's time per press";
     const RunResult result =
         soak({"--count", "1000", "--library", Library(test.library), "getVersion"});
     EXPECT_EQ(result.status, 3) << result.out << result.err;
