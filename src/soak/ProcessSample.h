@@ -15,6 +15,9 @@ struct ProcessSample {
     std::uint64_t privateBytes = 0;
     std::uint64_t handles = 0;  // open file descriptors on POSIX, handles on Windows
     std::uint64_t threads = 0;
+    // Whether the system gave a count of the handles at all; where it gave
+    // none, handles is no figure and the handles verdict is not judged.
+    bool handlesCounted = true;
 };
 
 // The figures of the process with that number now; nothing when it cannot be

@@ -27,7 +27,8 @@ std::string ProgressLine(const SoakRecorder& recorder) {
     if (const auto& sample = recorder.lastSample()) {
         const ProcessSample& host = sample->figures;
         line += ", host " + Mebibytes(host.residentBytes) + " resident, " +
-                Mebibytes(host.privateBytes) + " private, " + std::to_string(host.handles) +
+                Mebibytes(host.privateBytes) + " private, " +
+                (host.handlesCounted ? std::to_string(host.handles) : std::string("uncounted")) +
                 " handles, " + std::to_string(host.threads) + " threads";
     }
     const double p95 = static_cast<double>(recorder.p95().count()) / 1e6;

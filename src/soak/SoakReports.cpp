@@ -22,7 +22,9 @@ Json::Value Figures(const ProcessSample& sample) {
     Json::Value figures(Json::objectValue);
     figures["residentBytes"] = Json::UInt64(sample.residentBytes);
     figures["privateBytes"] = Json::UInt64(sample.privateBytes);
-    figures["handles"] = Json::UInt64(sample.handles);
+    // null where the system gave no count: 0 would read as a figure.
+    figures["handles"] = sample.handlesCounted ? Json::Value(Json::UInt64(sample.handles))
+                                               : Json::Value(Json::nullValue);
     figures["threads"] = Json::UInt64(sample.threads);
     return figures;
 }

@@ -63,6 +63,21 @@ std::string Range(const Judged& judged) {
            std::to_string(judged.samples.back()->press);
 }
 
+// A failed memory verdict whose run also grew its threads says so: each
+// thread holds its stack and its own blocks, so the threads may explain the
+// growth (a thread costs some kilobytes on Windows and Linux, a whole
+// committed stack under Wine); the figure is the host's whole growth still,
+// as that is the memory a till loses.
+std::string ThreadsNote(const Verdict& memory, const Verdict& threads, double span) {
+    if (memory.result != VerdictResult::Failed || threads.result != VerdictResult::Failed ||
+        threads.figure <= 0) {
+        return {};
+    }
+    return "; the threads grew by " + Fixed(threads.figure, 1) +
+           " as well, which explain it if each holds " +
+           Fixed(memory.figure * span / threads.figure / 1024, 0) + " KiB";
+}
+
 Verdict MemoryVerdict(const SoakResults& results, const Judged& judged) {
     Verdict verdict{"memory", VerdictResult::NotJudged, 0, "bytes per press", {}};
     const auto slope =
@@ -102,6 +117,12 @@ Verdict GrowthVerdict(const SoakResults& results, const Judged& judged, const ch
                            : std::nullopt;
     if (!slope) {
         verdict.detail = TooFew(judged);
+        return verdict;
+    }
+    if (figure == &ProcessSample::handles &&
+        std::any_of(judged.samples.begin(), judged.samples.end(),
+                    [](const HostSample* s) { return !s->figures.handlesCounted; })) {
+        verdict.detail = "unavailable: the system gives no count of the host's handles";
         return verdict;
     }
     const double growth = *slope * judged.span;
@@ -171,9 +192,12 @@ std::uint64_t WarmUpFor(std::uint64_t warmUpPresses, std::optional<std::uint64_t
 
 void Judge(SoakResults& results) {
     const Judged judged = JudgedSamples(results);
-    results.verdicts.push_back(MemoryVerdict(results, judged));
+    Verdict memory = MemoryVerdict(results, judged);
+    Verdict threads = GrowthVerdict(results, judged, "threads", &ProcessSample::threads);
+    memory.detail += ThreadsNote(memory, threads, judged.span);
+    results.verdicts.push_back(std::move(memory));
     results.verdicts.push_back(GrowthVerdict(results, judged, "handles", &ProcessSample::handles));
-    results.verdicts.push_back(GrowthVerdict(results, judged, "threads", &ProcessSample::threads));
+    results.verdicts.push_back(std::move(threads));
     for (const EntryLatency& latency : results.latencies)
         results.verdicts.push_back(SlowdownVerdict(results, latency));
     results.verdicts.push_back(FaultVerdict(results));

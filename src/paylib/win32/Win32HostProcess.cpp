@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "HostProcess.h"
@@ -12,6 +13,8 @@
 namespace tavo::paylib {
 
 namespace {
+
+constexpr std::chrono::milliseconds kYieldingFor{2};
 
 class Win32HostProcess final : public HostProcess {
   public:
@@ -40,9 +43,15 @@ class Win32HostProcess final : public HostProcess {
     }
 
     ReceiveStatus receive(std::string& buffer, std::chrono::milliseconds slice) override {
-        // Anonymous pipes have no waiting read with a time limit: what is
-        // there is taken, else the process is waited on for the slice.
-        for (int look = 0; look < 2; ++look) {
+        // Anonymous pipes have no waiting read with a time limit, so the pipe
+        // is looked at again and again over the slice: at first after a yield
+        // only, then between short waits on the process. Waiting out the
+        // whole slice at once took a quick answer only at the slice's end,
+        // and timed a call of a fraction of a millisecond at the slice.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point begun = Clock::now();
+        bool ended = false;
+        for (;;) {
             DWORD available = 0;
             if (!PeekNamedPipe(m_fromHost, nullptr, 0, nullptr, &available, nullptr)) {
                 return ReceiveStatus::Ended;
@@ -58,13 +67,25 @@ class Win32HostProcess final : public HostProcess {
                 buffer.append(chunk.data(), got);
                 return ReceiveStatus::Data;
             }
-            if (look == 1) return ReceiveStatus::Ended;
-            if (WaitForSingleObject(m_process, static_cast<DWORD>(slice.count())) == WAIT_TIMEOUT) {
-                return ReceiveStatus::Waiting;
+            if (ended) return ReceiveStatus::Ended;
+            const auto waited = Clock::now() - begun;
+            const bool late = waited >= slice;
+            // Yields for the first two milliseconds, where most answers come;
+            // then waits of a sixteenth of the time waited (at least one
+            // millisecond), which keep a slow call's timing within some 6 %.
+            DWORD wait = 0;
+            if (!late && waited >= kYieldingFor) {
+                wait = static_cast<DWORD>(std::max<long long>(
+                    1, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() / 16));
             }
-            // The host has ended: what it wrote before is still in the pipe.
+            if (!late && wait == 0) SwitchToThread();
+            if (WaitForSingleObject(m_process, wait) != WAIT_TIMEOUT) {
+                // The host has ended: what it wrote before is still in the pipe.
+                ended = true;
+                continue;
+            }
+            if (late) return ReceiveStatus::Waiting;
         }
-        return ReceiveStatus::Ended;
     }
 
     void stop() override {
