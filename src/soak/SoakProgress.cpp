@@ -1,23 +1,9 @@
 // Writing the progress line.
 #include "SoakProgress.h"
 
-#include <cstdio>
+#include "FigureText.h"
 
 namespace tavo::soak {
-
-namespace {
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Mebibytes(std::uint64_t bytes) {
-    return Fixed(static_cast<double>(bytes) / (1024.0 * 1024.0), 1) + " MiB";
-}
-
-}  // namespace
 
 std::string ProgressLine(const SoakRecorder& recorder) {
     const double seconds = recorder.seconds();
@@ -26,8 +12,8 @@ std::string ProgressLine(const SoakRecorder& recorder) {
         Fixed(seconds > 0 ? static_cast<double>(recorder.presses()) / seconds : 0, 0) + " a second";
     if (const auto& sample = recorder.lastSample()) {
         const ProcessSample& host = sample->figures;
-        line += ", host " + Mebibytes(host.residentBytes) + " resident, " +
-                Mebibytes(host.privateBytes) + " private, " +
+        line += ", host " + Mebibytes(static_cast<double>(host.residentBytes)) + " resident, " +
+                Mebibytes(static_cast<double>(host.privateBytes)) + " private, " +
                 (host.handlesCounted ? std::to_string(host.handles) : std::string("uncounted")) +
                 " handles, " + std::to_string(host.threads) + " threads";
     }

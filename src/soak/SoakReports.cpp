@@ -5,18 +5,13 @@
 
 #include <cstdio>
 
+#include "FigureText.h"
 #include "JUnitReport.h"
 #include "JsonText.h"
 
 namespace tavo::soak {
 
 namespace {
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 Json::Value Figures(const ProcessSample& sample) {
     Json::Value figures(Json::objectValue);

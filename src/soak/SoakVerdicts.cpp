@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <map>
 
+#include "FigureText.h"
 #include "Statistics.h"
 
 namespace tavo::soak {
 
 namespace {
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Mebibytes(double bytes) { return Fixed(bytes / (1024.0 * 1024.0), 1) + " MiB"; }
 
 // The samples a verdict is judged on: those of each host after its own warm-up.
 struct Judged {
