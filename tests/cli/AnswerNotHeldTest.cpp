@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using tavo::text::PathToUtf8;
 
-#ifndef _WIN32
+// The starved runner runs where the address space can be limited, and
+// where no sanitizer reserves more of it than the limit leaves.
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 // The broken library's answer is 96 MiB. Its host needs it about twice; the
 // runner needs it at least four times to show it and more to record it, so
 // this limit starves the runner and never the host.
