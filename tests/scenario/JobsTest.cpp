@@ -203,8 +203,10 @@ TEST_F(Jobs, BailHandsOutNoRunAfterAFailureAndReportsAsOneWorker) {
     const std::vector<std::string> first = Comparable(workers.transcript);
     EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 2),
               Comparable(alone.transcript));
-    // Four workers have begun no more than the three runs beside the failing one.
-    EXPECT_LE(workers.transcript.size(), alone.transcript.size() + 3);
+    // The other workers go on taking runs until the failing run has ended,
+    // as many as they finish meanwhile, but none twice: at most every
+    // press of the suite (a: 1, b: 2, the twelve others: 1 each).
+    EXPECT_LE(workers.transcript.size(), std::size_t{15});
 }
 
 TEST_F(Jobs, BadValuesAreUsageErrorsNamingTheOption) {
