@@ -327,7 +327,10 @@ TEST_F(Soak, TheHtmlPageShowsTheVerdictsTheHostAndTheLatencies) {
     const std::string html = ReadFileBytes(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0U);
     EXPECT_NE(html.find("<title>Soak run</title>"), std::string::npos);
-    EXPECT_NE(html.find("<dd>" + Library(TAVO_STANDIN_LIBRARY) + "</dd>"), std::string::npos);
+    // The library named as the runner found it: absolute, in the system's form.
+    const std::string library = tavo::text::PathToUtf8(
+        std::filesystem::absolute(BuildTreePath(TAVO_STANDIN_LIBRARY)).lexically_normal());
+    EXPECT_NE(html.find("<dd>" + library + "</dd>"), std::string::npos) << library;
     EXPECT_NE(html.find("<dt>getVersion</dt><dd>{"), std::string::npos) << "asked after the run";
     for (const char* verdict :
          {"<td>memory</td><td class=\"pass\">pass</td>", "<td>handles</td><td class=\"pass\">",
