@@ -11,14 +11,15 @@ through the DevTools protocol: from the navigation to the load event, and
 to the first frame drawn after it. Prints the page's size, the first (cold)
 opening, and the median and slowest of the five after it. Not a test: nothing here passes or fails on a time."""
 
-import importlib.util
 import json
 import os
+import runpy
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -26,11 +27,9 @@ TIMES = 6  # the first is the cold one, told on its own
 
 
 def load_browser():
-    spec = importlib.util.spec_from_file_location(
-        "html_in_chromium", os.path.join(ROOT, "tests", "report", "html-in-chromium.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The test's DevTools client, whose file name is no module name.
+    return types.SimpleNamespace(
+        **runpy.run_path(os.path.join(ROOT, "tests", "report", "html-in-chromium.py")))
 
 
 def main():
