@@ -6,6 +6,7 @@
 
 #include "JsonText.h"
 #include "Runner.h"
+#include "SystemText.h"
 
 namespace tavo::test_support {
 
@@ -54,6 +55,13 @@ std::vector<Json::Value> TranscriptLines(const std::filesystem::path& path) {
         lines.push_back(reading.value.value_or(Json::Value()));
     }
     return lines;
+}
+
+Json::Value ReadJsonReport(const std::filesystem::path& path) {
+    const support::JsonReading reading =
+        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
+    EXPECT_TRUE(reading.value) << text::PathToUtf8(path);
+    return reading.value.value_or(Json::Value());
 }
 
 Runner::Runner() {

@@ -22,6 +22,8 @@ void ClearEnvironment(const char* name);
 
 std::string DecodeBase64(const std::string& text);
 std::vector<Json::Value> TranscriptLines(const std::filesystem::path& path);
+// A JSON report the runner wrote, read strictly; a failure names the file.
+Json::Value ReadJsonReport(const std::filesystem::path& path);
 
 struct RunResult {
     int status;

@@ -7,7 +7,6 @@
 #include <regex>
 #include <sstream>
 
-#include "JsonText.h"
 #include "LibraryCheck.h"
 #include "Runner.h"
 #include "RunnerFixture.h"
@@ -21,13 +20,6 @@
 
 namespace tavo::test_support {
 namespace {
-
-Json::Value ReadJson(const std::filesystem::path& path) {
-    const support::JsonReading reading =
-        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
-    EXPECT_TRUE(reading.value) << tavo::text::PathToUtf8(path);
-    return reading.value.value_or(Json::Value());
-}
 
 std::vector<std::string> FailedChecks(const Json::Value& report) {
     std::vector<std::string> failed;
@@ -79,7 +71,7 @@ TEST_F(LibraryCheck, TheStandInPassesEveryCheckInItsHostAndInTheRunner) {
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_NE(result.out.find("105 checks: 103 passed, 0 failed, 2 skipped"), std::string::npos)
             << result.out;
-        const Json::Value written = ReadJson(report());
+        const Json::Value written = ReadJsonReport(report());
         EXPECT_EQ(written["checks"].size(), 105u);
         EXPECT_TRUE(FailedChecks(written).empty());
         for (const Json::Value& check : written["checks"]) {
@@ -99,7 +91,7 @@ TEST_F(LibraryCheck, TheHeadNamesTheLibraryByPathSizeDigestAndTime) {
     conformance::Sha256 digest;
     digest.add(bytes);
     const std::string sha256 = digest.hexDigest();
-    const Json::Value head = ReadJson(report())["library"];
+    const Json::Value head = ReadJsonReport(report())["library"];
     EXPECT_TRUE(std::filesystem::path(head["path"].asString()).is_absolute());
     EXPECT_TRUE(
         std::filesystem::equivalent(std::filesystem::path(head["path"].asString()), library));
@@ -168,7 +160,7 @@ TEST_P(BrokenLibraries, FailTheirOneCheckAndPassTheRest) {
     const Broken& broken = GetParam();
     const RunResult result = check(broken.library, broken.args);
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    const std::vector<std::string> failed = FailedChecks(ReadJson(report()));
+    const std::vector<std::string> failed = FailedChecks(ReadJsonReport(report()));
     ASSERT_EQ(failed.size(), 1u) << result.out;
     EXPECT_EQ(failed[0].rfind(broken.failure, 0), 0u) << failed[0];
     EXPECT_NE(result.out.find("\nfailed:\n"), std::string::npos);
@@ -242,7 +234,7 @@ TEST_F(LibraryCheck, ALibraryThatCannotBeLoadedExitsOneAndSaysWhy) {
         EXPECT_EQ(result.status, 1) << result.out << result.err;
         EXPECT_NE(result.out.find("\ncannot be loaded: "), std::string::npos) << result.out;
         EXPECT_NE(result.err.find("cannot load the payment library"), std::string::npos);
-        const Json::Value written = ReadJson(report());
+        const Json::Value written = ReadJsonReport(report());
         EXPECT_TRUE(written["library"]["size"].isNull());
         EXPECT_FALSE(written["library"]["loadFailure"].asString().empty());
         EXPECT_EQ(written["checks"].size(), 0u);
@@ -306,7 +298,7 @@ TEST_F(LibraryCheck, EachJUnitCaseHasItsOwnTimeAndTheSuiteTheCallsTime) {
         (void)check(library);
         double calls = 0;
         std::string lastEntry;
-        const Json::Value written = ReadJson(report());
+        const Json::Value written = ReadJsonReport(report());
         for (const Json::Value& row : written["checks"]) {
             if (row["entry"].asString() == lastEntry) continue;
             lastEntry = row["entry"].asString();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <regex>
 
-#include "JsonText.h"
 #include "RunnerFixture.h"
 #include "TextConversion.h"
 
@@ -23,10 +22,7 @@ class Explore : public Runner {
     }
     std::string path(const std::string& name) const { return (m_folder.path() / name).string(); }
     Json::Value readJson(const std::string& name) const {
-        const auto reading = tavo::support::ReadJson(ReadFileBytes(m_folder.path() / name),
-                                                     tavo::support::kStrictJson);
-        EXPECT_TRUE(reading.value) << name;
-        return reading.value.value_or(Json::Value());
+        return ReadJsonReport(m_folder.path() / name);
     }
 };
 

@@ -12,20 +12,12 @@
 
 #include <algorithm>
 
-#include "JsonText.h"
 #include "RunnerFixture.h"
 #include "Statistics.h"
 #include "SystemText.h"
 
 namespace tavo::test_support {
 namespace {
-
-Json::Value ReadJson(const std::filesystem::path& path) {
-    const support::JsonReading reading =
-        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
-    EXPECT_TRUE(reading.value) << tavo::text::PathToUtf8(path);
-    return reading.value.value_or(Json::Value());
-}
 
 std::vector<std::string> VerdictsWith(const Json::Value& report, const std::string& result) {
     std::vector<std::string> names;
@@ -129,7 +121,7 @@ TEST_P(SoakFault, IsFlaggedByItsOwnVerdictAndNoOther) {
     const RunResult result =
         soak({"--count", "1000", "--library", Library(test.library), "getVersion"});
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    const Json::Value report = ReadJson(this->report());
+    const Json::Value report = ReadJsonReport(this->report());
     std::vector<std::string> failed = {test.verdict};
     if (UnderWine() && !test.alsoUnderWine.empty())
         failed.insert(failed.begin(), test.alsoUnderWine);
@@ -160,7 +152,7 @@ TEST_F(Soak, StandInIsCleanOnEveryVerdictOverThousandsOfPressesOfEveryCommand) {
     const RunResult result = soak(args);
     SetEnvironment("TAVORELIX_SIM_DB", ":memory:");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    const Json::Value report = ReadJson(this->report());
+    const Json::Value report = ReadJsonReport(this->report());
     EXPECT_EQ(report["run"]["presses"].asUInt64(), kStandInPresses);
     EXPECT_TRUE(VerdictsWith(report, "fail").empty()) << result.out;
     EXPECT_EQ(VerdictsWith(report, "pass").size(), 3U + 15U + 1U) << result.out;
@@ -193,7 +185,7 @@ TEST_F(Soak, ACrashOrAHangIsAFaultAtItsPressAndTheRunGoesOnOnANewHost) {
         args.insert(args.end(), test.args.begin(), test.args.end());
         const RunResult result = soak(args);
         EXPECT_EQ(result.status, 4) << result.out << result.err;
-        const Json::Value report = ReadJson(this->report());
+        const Json::Value report = ReadJsonReport(this->report());
         std::vector<std::uint64_t> presses;
         for (const Json::Value& fault : report["faults"]) {
             presses.push_back(fault["press"].asUInt64());
@@ -215,7 +207,7 @@ TEST_F(Soak, ReportsHoldTheSamplesThePercentilesAndEveryVerdictWithItsFigure) {
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.rfind("soak: 300 presses in ", 0), 0U) << result.out;
     EXPECT_NE(result.err.find("soak: 300 presses, "), std::string::npos) << result.err;
-    const Json::Value report = ReadJson(this->report());
+    const Json::Value report = ReadJsonReport(this->report());
     EXPECT_EQ(report["run"]["warmUpPresses"].asUInt64(), 60U) << "a fifth of a short run";
     ASSERT_GE(report["samples"].size(), 3U);
     const Json::Value& sample = report["samples"][report["samples"].size() - 1];
@@ -251,18 +243,18 @@ TEST_F(Soak, ThresholdsComeFromTheSettingsAndTheCommandLineWinsOverThem) {
     const std::string leaking = Library(TAVO_BROKEN_LIBRARY_MEMORY_LEAK);
     const RunResult allowed = soak({"--count", "1000", "--library", leaking, "getVersion"});
     EXPECT_EQ(allowed.status, 0) << allowed.out << allowed.err;
-    EXPECT_EQ(ReadJson(report())["thresholds"]["leakBytesPerPress"].asDouble(), 4096);
+    EXPECT_EQ(ReadJsonReport(report())["thresholds"]["leakBytesPerPress"].asDouble(), 4096);
     const RunResult refused =
         soak({"--count", "1000", "--leak-per-press", "900", "--library", leaking, "getVersion"});
     EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
-    EXPECT_EQ(VerdictsWith(ReadJson(report()), "fail"), std::vector<std::string>{"memory"});
+    EXPECT_EQ(VerdictsWith(ReadJsonReport(report()), "fail"), std::vector<std::string>{"memory"});
 }
 
 TEST_F(Soak, ADurationEndsTheRunAfterWholePresses) {
     if (kSanitizerHoldsMemory) GTEST_SKIP() << kSanitizerGrowth;
     const RunResult result = soak({"--duration", "1", "getVersionA"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    const Json::Value report = ReadJson(this->report());
+    const Json::Value report = ReadJsonReport(this->report());
     EXPECT_GT(report["run"]["presses"].asUInt64(), 0U);
     EXPECT_EQ(report["run"]["presses"].asUInt64(), report["latency"][0]["presses"].asUInt64());
 }
@@ -276,7 +268,7 @@ TEST_F(Soak, TheRunnersOwnMemoryStaysFlatOverManyPresses) {
     const RunResult result = soak({"--count", kRunnerPresses, "getVersion"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     std::vector<soak::SeriesPoint> points;
-    const Json::Value report = ReadJson(this->report());
+    const Json::Value report = ReadJsonReport(this->report());
     for (const Json::Value& sample : report["samples"]) {
         if (sample["press"].asUInt64() < 1000 || !sample.isMember("runner")) continue;
         points.push_back(

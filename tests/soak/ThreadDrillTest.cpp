@@ -6,20 +6,11 @@
 
 #include <set>
 
-#include "JsonText.h"
 #include "RunnerFixture.h"
-#include "SystemText.h"
 #include "ThreadDrill.h"
 
 namespace tavo::test_support {
 namespace {
-
-Json::Value ReadReport(const std::filesystem::path& path) {
-    const support::JsonReading reading =
-        support::ReadJson(ReadFileBytes(path), support::kStrictJson);
-    EXPECT_TRUE(reading.value) << tavo::text::PathToUtf8(path);
-    return reading.value.value_or(Json::Value());
-}
 
 const Json::Value* VerdictNamed(const Json::Value& report, const std::string& name) {
     for (const Json::Value& verdict : report["verdicts"]) {
@@ -48,7 +39,7 @@ TEST_P(ThreadDrill, EveryAnswerBelongsToItsOwnRequest) {
     if (test.library) args.insert(args.end(), {"--library", BuildTreePath(test.library).string()});
     args.insert(args.end(), test.commands.begin(), test.commands.end());
     const RunResult result = run(args);
-    const Json::Value json = ReadReport(report);
+    const Json::Value json = ReadJsonReport(report);
     // The memory of so short a run is no evidence on the drill: under Wine
     // each of its threads commits memory and the in-memory database grows by
     // every drilled order; the stand-in's memory is judged over 10,000
