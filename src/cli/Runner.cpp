@@ -99,15 +99,11 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     if (reports.identity != nullptr) {
         // Asked once the runs are done, so that a library that fails at it
         // fails no step, and not at all where it failed already.
-        if (reports.library == nullptr) {
-            conformance::TellVersionsNotAsked(*reports.identity,
-                                              "not asked: the library was not loaded");
-        } else if (console.libraryFaulted()) {
-            conformance::TellVersionsNotAsked(*reports.identity,
-                                              "not asked: the library failed in this run");
-        } else {
-            conformance::AskVersions(*reports.identity, *reports.library, console.masker());
-        }
+        conformance::AskVersionsOnceDone(
+            *reports.identity, reports.library != nullptr, console.libraryFaulted(),
+            [&](report::RunIdentity& identity) {
+                conformance::AskVersions(identity, *reports.library, console.masker());
+            });
         reports.html.finish(report::WriteScenarioHtml(*reports.identity, runner.evidence()), err);
     }
     if (junit.wanted()) junit.finish(report::WriteJUnitXml(runner.suites(), reports.identity), err);
@@ -164,14 +160,11 @@ int RunExploration(const Plan& plan, scenario::Console& console,
     ReportFile html("HTML report", options.html);
     if (identity) {
         // Asked once the runs are done, as for the scenario runs' page.
-        if (!library.loadFailure().empty()) {
-            conformance::TellVersionsNotAsked(*identity, "not asked: the library was not loaded");
-        } else if (console.libraryFaulted()) {
-            conformance::TellVersionsNotAsked(*identity,
-                                              "not asked: the library failed in this run");
-        } else {
-            conformance::AskVersions(*identity, library.library(), console.masker());
-        }
+        conformance::AskVersionsOnceDone(*identity, library.loadFailure().empty(),
+                                         console.libraryFaulted(), [&](report::RunIdentity& asked) {
+                                             conformance::AskVersions(asked, library.library(),
+                                                                      console.masker());
+                                         });
         html.finish(scenario::WriteExploreHtml(*identity, results), err);
     }
     bool lost = junit.lost() || report.lost() || html.lost();
@@ -393,18 +386,16 @@ int RunScenarioJobs(const Plan& plan, const startup::StartupSettings& atStart,
     if (identity) {
         // The workers' hosts are gone: the versions are asked of a library
         // loaded for them alone, once the runs are done, as with one worker.
-        if (!outcome.loadFailure.empty()) {
-            conformance::TellVersionsNotAsked(*identity, "not asked: the library was not loaded");
-        } else if (outcome.libraryFaulted) {
-            conformance::TellVersionsNotAsked(*identity,
-                                              "not asked: the library failed in this run");
-        } else {
-            startup::LoadedPaymentLibrary library(atStart.libraryPath, startup::ChoiceOf(atStart));
-            scenario::Console console(library.library(), *clock, options.secrets, transcript, out,
-                                      err);
-            console.start(atStart.initialTexts, {&options.presets});
-            conformance::AskVersions(*identity, library.library(), console.masker());
-        }
+        conformance::AskVersionsOnceDone(
+            *identity, outcome.loadFailure.empty(), outcome.libraryFaulted,
+            [&](report::RunIdentity& asked) {
+                startup::LoadedPaymentLibrary library(atStart.libraryPath,
+                                                      startup::ChoiceOf(atStart));
+                scenario::Console console(library.library(), *clock, options.secrets, transcript,
+                                          out, err);
+                console.start(atStart.initialTexts, {&options.presets});
+                conformance::AskVersions(asked, library.library(), console.masker());
+            });
         html.finish(report::WriteScenarioHtml(*identity, outcome.evidence), err);
         junit.finish(report::WriteJUnitXml(outcome.suites, &*identity), err);
     }

@@ -166,13 +166,13 @@ int RunSoak(const SoakPlan& plan, startup::LoadedPaymentLibrary& library, reques
     ReportFile html("HTML report", options.html);
     if (identity) {
         // Asked once the presses are done, of a host that did not fault,
-        // so that the question is no press of the soak's.
-        if (soak::AnyFault(results)) {
-            conformance::TellVersionsNotAsked(*identity,
-                                              "not asked: the library failed in this run");
-        } else {
-            conformance::AskVersions(*identity, library.library(), console.masker());
-        }
+        // so that the question is no press of the soak's; a soak begins only
+        // on a library that loaded.
+        constexpr bool kLoaded = true;
+        conformance::AskVersionsOnceDone(
+            *identity, kLoaded, soak::AnyFault(results), [&](report::RunIdentity& asked) {
+                conformance::AskVersions(asked, library.library(), console.masker());
+            });
         html.finish(soak::WriteSoakHtml(*identity, results), err);
     }
 

@@ -64,6 +64,17 @@ void AskVersions(report::RunIdentity& identity, paylib::PaymentLibrary& library,
     }
 }
 
+void AskVersionsOnceDone(report::RunIdentity& identity, bool loaded, bool failedInTheRun,
+                         const std::function<void(report::RunIdentity&)>& ask) {
+    if (!loaded) {
+        TellVersionsNotAsked(identity, "not asked: the library was not loaded");
+    } else if (failedInTheRun) {
+        TellVersionsNotAsked(identity, "not asked: the library failed in this run");
+    } else {
+        ask(identity);
+    }
+}
+
 void TellVersionsNotAsked(report::RunIdentity& identity, const std::string& why) {
     identity.versionAnswers.clear();
     for (const paylib::Entry entry : kVersionEntries)

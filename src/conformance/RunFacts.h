@@ -3,6 +3,7 @@
 // answer.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "LibraryCheck.h"
@@ -24,6 +25,12 @@ void AskVersions(report::RunIdentity& identity, paylib::PaymentLibrary& library,
 
 // The version entries, each told as not asked, and why.
 void TellVersionsNotAsked(report::RunIdentity& identity, const std::string& why);
+
+// Once a run is done: `ask` asks the versions, unless the library did not
+// load or failed in the run, when they are told as not asked and why (a
+// library that failed may fail again, and hang the report with it).
+void AskVersionsOnceDone(report::RunIdentity& identity, bool loaded, bool failedInTheRun,
+                         const std::function<void(report::RunIdentity&)>& ask);
 
 // The machine's host name, as its owner named it; "unknown" where none can be read.
 std::string MachineName();
