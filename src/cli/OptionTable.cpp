@@ -340,7 +340,7 @@ constexpr OptionRow kOptions[] = {
      .help = "draw an exploration's values from seed S, to repeat it\n"
              "(the seed is printed; by default a new one each time)",
      .apply = SetSeed,
-     .runs = kScenarioRun,
+     .runs = kExploreRun,
      .needs = "--explore"},
     {.name = "--explore-out",
      .takes = OptionValue::One,
@@ -349,7 +349,7 @@ constexpr OptionRow kOptions[] = {
      .help = "write the smallest failing case as a data file that\n"
              "--scenario FILE --data FILE.json runs again",
      .apply = [](Options& options, Values values) { options.exploreOut = values[0]; },
-     .runs = kScenarioRun,
+     .runs = kExploreRun,
      .needs = "--explore"},
     {.name = "--junit",
      .takes = OptionValue::One,
@@ -382,7 +382,7 @@ constexpr OptionRow kOptions[] = {
      .help = "write the library check, the exploration, or a soak,\n"
              "as JSON",
      .apply = [](Options& options, Values values) { options.report = values[0]; },
-     .runs = kLibraryCheckRun | kScenarioRun | kSoakRun,
+     .runs = kLibraryCheckRun | kExploreRun | kSoakRun,
      .needs = "--check-library, --explore or --soak"},
     {.name = "--diff",
      .takes = OptionValue::Two,

@@ -24,7 +24,8 @@ enum RunKind : unsigned {
     kLibraryCheckRun = 1U << 2U,  // --check-library
     kDiffRun = 1U << 3U,          // --diff A B
     kSoakRun = 1U << 4U,          // --soak, with commands or --scenario
-    kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun | kSoakRun,
+    kExploreRun = 1U << 5U,       // --explore N, with --scenario
+    kEveryRun = kCommandRun | kScenarioRun | kLibraryCheckRun | kDiffRun | kSoakRun | kExploreRun,
     // The runs that press: a diff reads two files and uses none of their options.
     kPressingRun = kCommandRun | kScenarioRun | kLibraryCheckRun,
 };

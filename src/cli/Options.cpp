@@ -174,7 +174,11 @@ void CheckTheSoak(const Options& options) {
 void CheckTheRun(const Options& options, const std::vector<bool>& given) {
     if (options.help || options.listProfiles) return;
     const RunKind run = RunAskedFor(options);
-    const unsigned runs = options.soak ? run | kSoakRun : run;
+    // A soak and an exploration are runs of their own kind too, with the
+    // options of the run they repeat.
+    unsigned runs = run;
+    if (options.soak) runs |= kSoakRun;
+    if (options.explore) runs |= kExploreRun;
     const auto table = OptionTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (given[i] && (table[i].runs & runs) == 0) {
@@ -184,19 +188,6 @@ void CheckTheRun(const Options& options, const std::vector<bool>& given) {
                                  "--no-default-ignores, --run-a, --run-b and --show-secrets");
             }
             throw UsageError(std::string(table[i].name) + " needs " + std::string(table[i].needs));
-        }
-    }
-    // What an exploration alone uses, in a scenario run that does not
-    // explore; a soak of scenarios writes a report of its own.
-    if (run == kScenarioRun && !options.explore) {
-        for (const char* name : {"--seed", "--explore-out", "--report"}) {
-            if (options.soak && std::string_view(name) == "--report") continue;
-            const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& option) {
-                return option.name == name;
-            });
-            if (given[static_cast<std::size_t>(row - table.begin())]) {
-                throw UsageError(std::string(name) + " needs " + std::string(row->needs));
-            }
         }
     }
     if (options.explore && options.data) {
