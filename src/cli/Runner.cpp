@@ -84,6 +84,7 @@ int RunScenarios(const Plan& plan, scenario::Console& console,
     scenario::ScenarioRunner runner(console, initialTexts, plan.options.presets,
                                     plan.options.failures, err);
     runner.setPaint(paint);
+    runner.keepEvidence(reports.html.wanted());
     for (const std::string& warning : plan.warnings) err << "warning: " << warning << "\n";
     runner.setVariables({plan.options.variables.begin(), plan.options.variables.end()});
     bool carryOn = true;

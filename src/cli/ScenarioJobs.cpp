@@ -149,11 +149,12 @@ void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup,
         if (transcriptRun) transcript.holdLines(*transcriptRun);
         scenario::Console console(library.library(), setup.clock, setup.secrets, transcript, out,
                                   err);
-        console.keepRequests(setup.keepRequests);
+        console.keepRequests(setup.forThePage);
         scenario::ScenarioRunner runner(console, setup.initialTexts, setup.presets, setup.failures,
                                         err);
         runner.setVariables({setup.variables.begin(), setup.variables.end()});
         runner.setPaint(setup.paint);
+        runner.keepEvidence(setup.forThePage);
         while (const std::optional<std::size_t> next = work.take()) {
             const SuiteRun& run = runs[*next];
             RunReports reports;
@@ -233,6 +234,7 @@ void SkipRuns(const std::vector<SuiteRun>& runs, std::size_t first, const Worker
                                     err);
     runner.setVariables({setup.variables.begin(), setup.variables.end()});
     runner.setPaint(setup.paint);
+    runner.keepEvidence(setup.forThePage);
     for (std::size_t run = first; run < runs.size(); ++run) {
         runner.skip(*runs[run].scenario, runs[run].row);
     }

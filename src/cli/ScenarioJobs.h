@@ -57,8 +57,9 @@ struct WorkerSetup {
     const scenario::FormPresets& presets;
     scenario::FailurePolicy failures;
     const std::vector<std::pair<std::string, std::string>>& variables;
-    // Whether each run's failed steps keep their requests, for the HTML page.
-    bool keepRequests = false;
+    // Whether each run's steps are kept with their evidence, and the failed
+    // ones' requests, for the HTML page.
+    bool forThePage = false;
     support::Paint paint = support::Paint::Plain;  // of the outcome words on standard error
 };
 

@@ -574,7 +574,7 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
         ++m_skipped;
         m_err << support::Painted("skipped", support::Hue::Yellow, m_paint) << ": "
               << m_console.masker().maskUtf8(step.name) << " (" << unset->message << ")\n";
-        evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
+        if (m_keepEvidence) evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
         return {step.name, runName, 0, report::CaseOutcome::Skipped, {}, unset->message + "\n"};
     }
     const StepVerdict verdict =
@@ -594,7 +594,7 @@ report::TestCase ScenarioRunner::runStep(const Step& given, const std::string& r
             masker.maskUtf8(verdict.error ? verdict.error->message : verdict.failures.front())};
     }
     report::TestCase testCase = TestCaseOf(step, runName, verdict, masker, seconds);
-    evidence.steps.push_back(EvidenceOf(step, verdict, testCase, masker));
+    if (m_keepEvidence) evidence.steps.push_back(EvidenceOf(step, verdict, testCase, masker));
     return testCase;
 }
 
@@ -714,7 +714,9 @@ bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mod
             }
             if (!carryOn) {
                 suite.cases.push_back(skipStep(step, runName, mode));
-                evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
+                if (m_keepEvidence) {
+                    evidence.steps.push_back(SkippedEvidence(step, m_console.masker()));
+                }
                 continue;
             }
             suite.cases.push_back(runStep(step, runName, variables, evidence));
@@ -728,7 +730,7 @@ bool ScenarioRunner::runOrSkip(const Scenario& scenario, const DataRow* row, Mod
         }
     }
     m_suites.push_back(std::move(suite));
-    m_evidence.push_back(std::move(evidence));
+    if (m_keepEvidence) m_evidence.push_back(std::move(evidence));
     m_lastDrawn = m_runValues->drawn();
     m_runValues = nullptr;
     return carryOn;

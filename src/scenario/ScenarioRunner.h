@@ -39,6 +39,9 @@ class ScenarioRunner {
 
     // Whether the outcome words on standard error are coloured.
     void setPaint(support::Paint paint) { m_paint = paint; }
+    // Whether each run's steps are kept with their evidence, for a page
+    // that shows them; without, a long run keeps nothing of its passed steps.
+    void keepEvidence(bool keep) { m_keepEvidence = keep; }
 
     // The command line's variables (--var), set in every run after the
     // scenario's own "vars" and before the data row's.
@@ -129,6 +132,7 @@ class ScenarioRunner {
     std::vector<Drawn> m_lastDrawn;
     std::size_t m_skipped = 0;
     support::Paint m_paint = support::Paint::Plain;
+    bool m_keepEvidence = false;
 };
 
 }  // namespace tavo::scenario
