@@ -254,6 +254,14 @@ def first_build(clone_from, cache, makefiles):
                 preset["generator"] = "Unix Makefiles"
                 preset.setdefault("cacheVariables", {})["TAVO_USE_CCACHE"] = "OFF"
         json.dump(presets, open(presets_path, "w"), indent=2)
+        # ./run drives Ninja itself; the old way built through CMake's own
+        # build step with make, which is what its steps become here.
+        run_path = os.path.join(folder, "run")
+        script = open(run_path).read()
+        script = script.replace('ninja -C "$build" -j "$(nproc)" "$program"',
+                                'cmake --build "$build" -j "$(nproc)" --target "$program"')
+        script = script.replace("build.ninja", "Makefile")
+        open(run_path, "w").write(script)
     build_env = dict(os.environ, TAVORELIX_SIM_DB=":memory:", CCACHE_DIR=cache)
     start = time.perf_counter()
     subprocess.run(["./run", "--cli", "getVersion"], cwd=folder, env=build_env,

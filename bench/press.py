@@ -93,4 +93,30 @@ for command in ("merchantScanPay", "merchantScanPaySyncA"):
                     "seconds": ours[0], "peak": ours[1], "peer_seconds": peer[0],
                     "peer_peak": peer[1]})
 
+# With a transcript, whose line holds the answer five times over (base64 of
+# its UTF-16 form and of its bytes, and its text): the mixed text, and ASCII,
+# for which the line is largest beside the bytes.
+transcript = os.path.join(WORK, "press-transcript.jsonl")
+ascii_answers = os.path.join(WORK, "ascii-answers")
+os.makedirs(ascii_answers, exist_ok=True)
+rng = random.Random(20170713)
+ascii_text = "".join(rng.choice('abcdefghij "{}:,0123') for _ in range(32 * MIB))
+open(os.path.join(ascii_answers, "merchantScanPaySyncA.answer"), "wb").write(ascii_text.encode())
+open(os.path.join(ascii_answers, "merchantScanPay.answer"), "wb").write(
+    ascii_text.encode("utf-16-le"))
+for folder, what in ((answers, "answer, with a transcript,"),
+                     (ascii_answers, "ASCII answer, with a transcript,")):
+    env = dict(os.environ, TAVORELIX_SIM_ANSWERS=folder, TAVORELIX_SIM_DB=":memory:")
+    peer = measure(["iconv", "-f", "CP936", "-t", "UTF-8",
+                    os.path.join(folder, "merchantScanPaySyncA.answer")])
+    for command in ("merchantScanPay", "merchantScanPaySyncA"):
+        # Against the size of the answer as the library gives it.
+        size = os.path.getsize(os.path.join(folder, command + ".answer"))
+        # A transcript is appended to: each run starts from none.
+        ours = measure(["sh", "-c", 'rm -f "$1"; exec "$2" --transcript "$1" "$3"', "press",
+                        transcript, RUNNER, command], env)
+        results.append({"case": what, "size": size, "command": command, "seconds": ours[0],
+                        "peak": ours[1], "peer_seconds": peer[0], "peer_peak": peer[1]})
+os.remove(transcript)
+
 json.dump(results, sys.stdout, indent=1)

@@ -38,6 +38,11 @@ void MemoryForm::MoveDlgItemText(int id, std::u16string&& text) {
     it->second = std::move(text);
 }
 
+void MemoryForm::ReleaseDlgItemText(int id) {
+    const auto it = m_texts.find(id);
+    if (it != m_texts.end()) std::u16string().swap(it->second);
+}
+
 void MemoryForm::SetDlgItemTextA(int id, const std::string& text) {
     SetDlgItemText(id, text::DecodeNarrowForDisplay(text));
 }

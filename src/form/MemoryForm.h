@@ -23,6 +23,9 @@ class MemoryForm final : public TesterForm {
     void SetDlgItemText(int id, const std::u16string& text) override;
     void MoveDlgItemText(int id, std::u16string&& text) override;
     void SetDlgItemTextA(int id, const std::string& text) override;
+    // Empties a field and gives back its storage, which setting an empty
+    // text keeps for the next.
+    void ReleaseDlgItemText(int id);
     [[nodiscard]] unsigned IsDlgButtonChecked(int id) const override;
     [[nodiscard]] int GetCheckedRadioButton(int firstId, int lastId) const override;
     void CheckRadioButton(int firstId, int lastId, int idToCheck) override;

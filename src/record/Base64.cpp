@@ -42,11 +42,31 @@ void AppendBase64(std::string& out, std::string_view bytes) {
     }
 }
 
-void AppendBase64OfUtf16Le(std::string& out, std::u16string_view units) {
-    // Pieces of a multiple of three units are a multiple of three bytes, so
-    // that only the last piece can end in padding and the pieces' encodings
-    // join into the encoding of the whole.
-    constexpr std::size_t kPieceUnits = 3 * 4096;
+void Base64Appender::add(std::string_view bytes) {
+    if (m_waitingCount > 0) {
+        std::array<char, 3> group{};
+        std::copy_n(m_waiting.begin(), m_waitingCount, group.begin());
+        const std::size_t taken = std::min(bytes.size(), 3 - m_waitingCount);
+        std::copy_n(bytes.begin(), taken,
+                    group.begin() + static_cast<std::ptrdiff_t>(m_waitingCount));
+        m_waitingCount += taken;
+        bytes.remove_prefix(taken);
+        if (m_waitingCount < 3) {
+            std::copy_n(group.begin(), m_waitingCount, m_waiting.begin());
+            return;
+        }
+        AppendBase64(m_out, std::string_view(group.data(), 3));
+        m_waitingCount = 0;
+    }
+    const std::size_t whole = bytes.size() / 3 * 3;
+    AppendBase64(m_out, bytes.substr(0, whole));
+    m_waitingCount = bytes.size() - whole;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(whole), m_waitingCount,
+                m_waiting.begin());
+}
+
+void Base64Appender::addUtf16Le(std::u16string_view units) {
+    constexpr std::size_t kPieceUnits = 4096;
     std::array<char, 2 * kPieceUnits> bytes{};
     while (!units.empty()) {
         const std::size_t count = std::min(kPieceUnits, units.size());
@@ -54,9 +74,14 @@ void AppendBase64OfUtf16Le(std::string& out, std::u16string_view units) {
             bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
             bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
         }
-        AppendBase64(out, std::string_view(bytes.data(), 2 * count));
+        add(std::string_view(bytes.data(), 2 * count));
         units.remove_prefix(count);
     }
+}
+
+void Base64Appender::finish() {
+    AppendBase64(m_out, std::string_view(m_waiting.data(), m_waitingCount));
+    m_waitingCount = 0;
 }
 
 }  // namespace tavo::record

@@ -114,6 +114,40 @@ void AppendEscaped(std::string& out, std::u16string_view text) {
     }
 }
 
+// The answer's text for its line: the output box, or a long answer's bytes
+// made into it again a piece at a time (see ForEachPieceOfAnswerText).
+class AnswerPieces {
+  public:
+    explicit AnswerPieces(std::u16string_view whole) : m_whole(whole) {}
+    AnswerPieces(const std::string& bytes, paylib::TextWidth width)
+        : m_bytes(&bytes), m_width(width) {}
+    template <typename Use>
+    void forEach(Use&& use) const {
+        if (m_bytes == nullptr) {
+            use(m_whole);
+            return;
+        }
+        ForEachPieceOfAnswerText(*m_bytes, m_width, use);
+    }
+    [[nodiscard]] std::size_t units() const {
+        std::size_t units = 0;
+        forEach([&](std::u16string_view piece) { units += piece.size(); });
+        return units;
+    }
+    [[nodiscard]] std::size_t escapedSize() const;
+
+  private:
+    std::u16string_view m_whole;
+    const std::string* m_bytes = nullptr;
+    paylib::TextWidth m_width = paylib::TextWidth::Utf16;
+};
+
+std::size_t AnswerPieces::escapedSize() const {
+    std::size_t size = 0;
+    forEach([&](std::u16string_view piece) { size += EscapedSize(piece); });
+    return size;
+}
+
 // One JSON object written straight into one string, byte for byte as
 // JsonCpp's compact writer writes a Json::Value: the members must come in
 // the order of their names, as JsonCpp's map keeps them. A transcript line
@@ -140,9 +174,16 @@ class JsonLine {
         AppendBase64(m_text, bytes);
         m_text += '"';
     }
-    void base64OfUtf16Le(std::string_view key, std::u16string_view units) {
+    void base64OfUtf16Le(std::string_view key, const AnswerPieces& answer) {
         name(key) += '"';
-        AppendBase64OfUtf16Le(m_text, units);
+        Base64Appender appender(m_text);
+        answer.forEach([&](std::u16string_view piece) { appender.addUtf16Le(piece); });
+        appender.finish();
+        m_text += '"';
+    }
+    void text(std::string_view key, const AnswerPieces& answer) {
+        name(key) += '"';
+        answer.forEach([&](std::u16string_view piece) { AppendEscaped(m_text, piece); });
         m_text += '"';
     }
     template <typename Texts>
@@ -245,12 +286,13 @@ std::string TranscriptTime(std::chrono::system_clock::time_point time) {
 
 std::string NewTranscriptRunId() { return NewRunId(); }
 
-std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
-                           const std::optional<StepNames>& names, std::string_view run) {
+namespace {
+
+// The line, for an answer whose text is masked already.
+std::string LineOf(const PressRecord& press, const AnswerPieces& answer,
+                   const std::optional<StepNames>& names, std::string_view run) {
     const paylib::EntryInfo& entry = paylib::InfoOf(press.command->entry);
     const SecretMasker& masker = press.masker;
-    std::u16string answerStorage;
-    const std::u16string_view answer = MaskedWide(masker, answerText, answerStorage);
     std::string answerBytesStorage;
     const std::optional<std::string_view> answerBytes =
         press.call.answerBytes ? std::optional(MaskedAnswerBytes(masker, *press.call.answerBytes,
@@ -269,7 +311,7 @@ std::string TranscriptLine(const PressRecord& press, std::u16string_view answerT
         messageBoxes.push_back(masker.maskWide(box));
     const std::string time = FormattedTime(press.began);
 
-    std::size_t size = kFixedSize + Base64Size(2 * answer.size()) + EscapedSize(answer) +
+    std::size_t size = kFixedSize + Base64Size(2 * answer.units()) + answer.escapedSize() +
                        (answerBytes ? Base64Size(answerBytes->size()) : 0) +
                        (request ? Base64Size(request->size()) : 0) +
                        (requestText ? EscapedSize(*requestText) : 0) +
@@ -323,6 +365,23 @@ std::string TranscriptLine(const PressRecord& press, std::u16string_view answerT
     return std::move(line).finish();
 }
 
+}  // namespace
+
+std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
+                           const std::optional<StepNames>& names, std::string_view run) {
+    std::u16string answerStorage;
+    return LineOf(press, AnswerPieces(MaskedWide(press.masker, answerText, answerStorage)), names,
+                  run);
+}
+
+std::string TranscriptLineOfAnswerBytes(const PressRecord& press,
+                                        const std::optional<StepNames>& names,
+                                        std::string_view run) {
+    return LineOf(press,
+                  AnswerPieces(*press.call.answerBytes, paylib::InfoOf(press.command->entry).width),
+                  names, run);
+}
+
 namespace {
 
 // Whether the file holds bytes and the last is no line end: a run killed in
@@ -366,6 +425,16 @@ void TranscriptFile::write(const PressRecord& press, std::u16string_view answerT
     }
     if (!m_file.isOpen() || m_failure) return;
     m_failure = m_file.append(TranscriptLine(press, answerText, names, m_run));
+}
+
+void TranscriptFile::writeOfAnswerBytes(const PressRecord& press,
+                                        const std::optional<StepNames>& names) {
+    if (m_holding) {
+        m_held += TranscriptLineOfAnswerBytes(press, names, m_run);
+        return;
+    }
+    if (!m_file.isOpen() || m_failure) return;
+    m_failure = m_file.append(TranscriptLineOfAnswerBytes(press, names, m_run));
 }
 
 void TranscriptFile::writeLines(std::string_view lines) {

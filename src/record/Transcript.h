@@ -9,8 +9,10 @@
 #include <system_error>
 #include <utility>
 
+#include "EntryPoints.h"
 #include "OutputFiles.h"
 #include "PressRecorder.h"
+#include "TextConversion.h"
 
 namespace tavo::record {
 
@@ -25,6 +27,26 @@ struct StepNames {
 // run the id of the run that pressed.
 std::string TranscriptLine(const PressRecord& press, std::u16string_view answerText,
                            const std::optional<StepNames>& names, std::string_view run);
+
+// The text of an answer's bytes, as the output box shows it, a piece at a
+// time: code page 936 converted, or UTF-16 little-endian read, in pieces that
+// each convert on their own (text::ForEachNarrowPiece, ForEachUtf16LePiece).
+template <typename Use>
+void ForEachPieceOfAnswerText(const std::string& bytes, paylib::TextWidth width, Use&& use) {
+    std::u16string piece;
+    if (width == paylib::TextWidth::Narrow) {
+        text::ForEachNarrowPiece(bytes, piece, use);
+    } else {
+        text::ForEachUtf16LePiece(bytes, piece, use);
+    }
+}
+
+// The same line for a press whose output box is its answer's bytes made
+// into text (ForEachPieceOfAnswerText) and holds no secret, made from the
+// bytes alone: its caller can let go of the box while the line is held.
+std::string TranscriptLineOfAnswerBytes(const PressRecord& press,
+                                        const std::optional<StepNames>& names,
+                                        std::string_view run);
 
 // A time as the lines give it: UTC, ISO 8601 to the millisecond
 // ("2026-12-17T20:12:35.123Z").
@@ -50,6 +72,8 @@ class TranscriptFile {
     void write(const PressRecord& press, const std::optional<StepNames>& names = std::nullopt);
     void write(const PressRecord& press, std::u16string_view answerText,
                const std::optional<StepNames>& names);
+    // The line of TranscriptLineOfAnswerBytes, in one write.
+    void writeOfAnswerBytes(const PressRecord& press, const std::optional<StepNames>& names);
     // Closes the file; then failure() holds every failure of the file's.
     void close();
     // The first failure to open, write or close; empty while all is well.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ControlIds.h"
+#include "EntryPoints.h"
 #include "TextConversion.h"
 
 namespace tavo::scenario {
@@ -26,6 +27,32 @@ void WriteUtf8(std::ostream& out, std::u16string_view text) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         text.remove_prefix(units);
     }
+}
+
+// From this size on, a press's transcript line is made from its answer's
+// bytes while the box is let go of: the line holds the answer four or five
+// times over, and beside the box and the bytes a long answer would peak at
+// up to eight times its size.
+constexpr std::size_t kLongAnswerUnits = 1024 * 1024;
+
+// Whether output, the box after a press, is a long answer's bytes made into
+// text, holding no secret: the pieces the line would be made of are
+// compared with it.
+bool IsLongAnswerOfItsBytes(const record::PressRecord& record, std::u16string_view output) {
+    if (output.size() < kLongAnswerUnits || !record.call.answerBytes ||
+        record.masker.occursInWide(output)) {
+        return false;
+    }
+    std::size_t at = 0;
+    bool same = true;
+    record::ForEachPieceOfAnswerText(*record.call.answerBytes,
+                                     paylib::InfoOf(record.command->entry).width,
+                                     [&](std::u16string_view piece) {
+                                         same = same && piece.size() <= output.size() - at &&
+                                                output.substr(at, piece.size()) == piece;
+                                         if (same) at += piece.size();
+                                     });
+    return same && at == output.size();
 }
 
 constexpr std::string_view kShortSecretHead = "tavoRelixCli: the ";
@@ -138,9 +165,30 @@ record::PressRecord Console::pressAndTell(const operations::CommandInfo& command
         m_recorder.finish(command, *m_form, boxesSince(boxesBefore), record::OutputBox::Left);
     std::u16string storage;
     const std::u16string_view output = m_form->ViewDlgItemText(form::id::kOutput, storage);
+    if (m_transcript.isOpen() && IsLongAnswerOfItsBytes(record, output)) {
+        print(record, output, warnings);
+        writeFromAnswerBytes(record, names);
+        return record;
+    }
     tell(record, output, names, warnings);
     record.answerText = storage.empty() ? std::u16string(output) : std::move(storage);
     return record;
+}
+
+void Console::writeFromAnswerBytes(record::PressRecord& record,
+                                   const std::optional<record::StepNames>& names) {
+    m_form->ReleaseDlgItemText(form::id::kOutput);
+    m_transcript.writeOfAnswerBytes(record, names);
+    // The pieces were found equal to the box, so joined they are the box.
+    // A narrow answer has no more units than bytes; what is reserved and
+    // never written costs no memory.
+    const paylib::TextWidth width = paylib::InfoOf(record.command->entry).width;
+    const std::size_t bytes = record.call.answerBytes->size();
+    record.answerText.reserve(width == paylib::TextWidth::Narrow ? bytes : bytes / 2);
+    record::ForEachPieceOfAnswerText(
+        *record.call.answerBytes, width,
+        [&](std::u16string_view piece) { record.answerText += piece; });
+    m_form->SetDlgItemText(form::id::kOutput, record.answerText);
 }
 
 // Whatever of the answer was held is let go first: the form's box, the
@@ -163,6 +211,12 @@ record::PressRecord Console::tellAnswerNotHeld(const operations::CommandInfo& co
 
 void Console::tell(const record::PressRecord& record, std::u16string_view output,
                    const std::optional<record::StepNames>& names, WarningsTo warnings) {
+    print(record, output, warnings);
+    m_transcript.write(record, output, names);
+}
+
+void Console::print(const record::PressRecord& record, std::u16string_view output,
+                    WarningsTo warnings) {
     if (record.call.fault || record.call.hostEndedBefore) m_libraryFaulted = true;
     for (const std::string& secret : record.masker.tooShort()) {
         if (m_toldTooShort.insert(secret).second) {
@@ -186,7 +240,6 @@ void Console::tell(const record::PressRecord& record, std::u16string_view output
     if (warnings == WarningsTo::StandardError) {
         for (const std::string& warning : record.warnings) m_err << "warning: " << warning << "\n";
     }
-    m_transcript.write(record, output, names);
 }
 
 }  // namespace tavo::scenario

@@ -79,6 +79,12 @@ class Console {
     // Prints the output box and the warnings, and writes the transcript line.
     void tell(const record::PressRecord& record, std::u16string_view output,
               const std::optional<record::StepNames>& names, WarningsTo warnings);
+    // The same parts of telling, one at a time.
+    void print(const record::PressRecord& record, std::u16string_view output, WarningsTo warnings);
+    // Writes the line of a long answer from its bytes, with the form's box
+    // let go of meanwhile, and gives the record and the form the box again.
+    void writeFromAnswerBytes(record::PressRecord& record,
+                              const std::optional<record::StepNames>& names);
     void connectCommands();
 
     record::PressRecorder m_recorder;

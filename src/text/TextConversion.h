@@ -3,6 +3,8 @@
 // that the runner and the settings need at the edges.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +41,59 @@ void DecodeNarrowForDisplay(std::string_view narrow, std::u16string& wide);
 [[nodiscard]] bool Utf8ToUtf16(std::string_view utf8, std::u16string& utf16);
 void Utf16ToUtf8(std::u16string_view utf16, std::string& utf8);
 
+// How many bytes of narrow text make its first piece for ForEachNarrowPiece:
+// about kNarrowPieceBytes, up to and with a byte below 0x40.
+inline constexpr std::size_t kNarrowPieceBytes = 64 * 1024;
+inline std::size_t NarrowPieceSize(std::string_view narrow) {
+    if (narrow.size() <= kNarrowPieceBytes) return narrow.size();
+    for (std::size_t at = kNarrowPieceBytes; at > 0; --at) {
+        if (static_cast<unsigned char>(narrow[at - 1]) < 0x40) return at;
+    }
+    for (std::size_t at = kNarrowPieceBytes; at < narrow.size(); ++at) {
+        if (static_cast<unsigned char>(narrow[at]) < 0x40) return at + 1;
+    }
+    return narrow.size();
+}
+
+// Narrow text converted by NarrowToWide a piece at a time, so that a long
+// text need not be held whole as UTF-16 beside what is made of it. Every
+// piece but the last ends just after a byte below 0x40, which in code page
+// 936 is neither a lead nor a trail byte: in valid text it is a character of
+// its own, and the pieces join into the conversion of the whole. Invalid
+// text converts to nothing whole but piece by piece to its valid pieces, so
+// a caller that needs the conversion of the whole compares the two.
+template <typename Use>
+void ForEachNarrowPiece(std::string_view narrow, std::u16string& piece, Use&& use) {
+    while (!narrow.empty()) {
+        const std::size_t size = NarrowPieceSize(narrow);
+        NarrowToWide(narrow.substr(0, size), piece);
+        use(std::u16string_view(piece));
+        narrow.remove_prefix(size);
+    }
+}
+
 // UTF-16 code units as little-endian bytes, and back; an odd last byte is
 // no code unit and is dropped.
 std::string ToUtf16LeBytes(std::u16string_view utf16);
 std::u16string FromUtf16LeBytes(std::string_view bytes);
+void FromUtf16LeBytes(std::string_view bytes, std::u16string& utf16);
+
+// UTF-16 little-endian bytes as code units a piece at a time, as
+// ForEachNarrowPiece gives narrow text: no piece ends between the two halves
+// of a pair, so each piece can be converted on its own.
+template <typename Use>
+void ForEachUtf16LePiece(std::string_view bytes, std::u16string& piece, Use&& use) {
+    constexpr std::size_t kPieceBytes = 128 * 1024;
+    bytes = bytes.substr(0, bytes.size() / 2 * 2);
+    while (!bytes.empty()) {
+        std::size_t size = std::min(kPieceBytes, bytes.size());
+        // The high byte of the last unit: 0xD8 to 0xDB is a pair's first half.
+        const auto high = static_cast<unsigned char>(bytes[size - 1]);
+        if (size < bytes.size() && high >= 0xD8 && high <= 0xDB) size += 2;
+        FromUtf16LeBytes(bytes.substr(0, size), piece);
+        use(std::u16string_view(piece));
+        bytes.remove_prefix(size);
+    }
+}
 
 }  // namespace tavo::text

@@ -166,6 +166,11 @@ std::string ToUtf16LeBytes(std::u16string_view utf16) {
 
 std::u16string FromUtf16LeBytes(std::string_view bytes) {
     std::u16string utf16;
+    FromUtf16LeBytes(bytes, utf16);
+    return utf16;
+}
+
+void FromUtf16LeBytes(std::string_view bytes, std::u16string& utf16) {
     const std::size_t units = bytes.size() / 2;
     static_cast<void>(detail::WriteInto(utf16, units, [&](char16_t* out) {
         if constexpr (std::endian::native == std::endian::little) {
@@ -178,7 +183,6 @@ std::u16string FromUtf16LeBytes(std::string_view bytes) {
         }
         return units;
     }));
-    return utf16;
 }
 
 }  // namespace tavo::text

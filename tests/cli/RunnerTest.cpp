@@ -374,6 +374,54 @@ TEST_F(Runner, CannedAndNullAnswersAreShownAsTheLibraryGaveThem) {
               "the payment library returned no text.\n\n");
 }
 
+// A long answer's line is made from its bytes while the box is let
+// go of; what is shown, recorded and transcribed is what a short one gets.
+TEST_F(Runner, ALongAnswerIsShownAndTranscribedWhole) {
+    std::string piece = "\"\xD6\xD0\xCE\xC4 \xB1\xEA\xB5\xE3\", ";  // 中文 标点
+    std::string hanziOnly;
+    for (int i = 0; i < 40000; ++i) hanziOnly += "\xD6\xD0";  // no byte below 0x40 for 80 KB
+    std::string longClean = "[";
+    while (longClean.size() < 1200 * 1024)
+        longClean += piece + hanziOnly.substr(0, 2 * (longClean.size() % 7));
+    longClean += hanziOnly + "\"end\"]";
+    const struct Case {
+        const char* name;
+        std::string answer;
+        std::u16string shown;
+    } cases[] = {
+        {"clean", longClean, tavo::text::NarrowToWide(longClean)},
+        {"with the device key", longClean + " key " + kDevKey,
+         tavo::text::NarrowToWide(longClean + " key " + std::string(32, '*'))},
+        {"no code page 936 text", longClean + "\x81", u""},
+        {"UTF-16", "", tavo::text::NarrowToWide(longClean)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wide = c.answer.empty();
+        m_folder.write(wide ? "answers/orderQuery.answer" : "answers/orderQueryA.answer",
+                       wide ? tavo::text::ToUtf16LeBytes(c.shown) : c.answer);
+        SetEnvironment("TAVORELIX_SIM_ANSWERS", (m_folder.path() / "answers").string());
+        std::filesystem::remove(transcript());
+        const RunResult result =
+            run({"--transcript", transcript().string(), wide ? "orderQuery" : "orderQueryA"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string shown = tavo::text::Utf16ToUtf8(c.shown);
+        EXPECT_TRUE(result.out == shown + "\n")
+            << result.out.size() << " bytes, not " << shown.size() + 1;
+        const auto lines = TranscriptLines(transcript());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0]["answerText"].asString() == shown);
+        EXPECT_TRUE(DecodeBase64(lines[0]["answer"].asString()) ==
+                    tavo::text::ToUtf16LeBytes(c.shown));
+        if (wide) {
+            EXPECT_TRUE(DecodeBase64(lines[0]["answerBytes"].asString()) ==
+                        tavo::text::ToUtf16LeBytes(c.shown));
+        }
+        EXPECT_EQ(DecodeBase64(lines[0]["answerBytes"].asString()).find(kDevKey),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Runner, AMalformedSettingsFileIsToldAndTheConsoleStillRuns) {
     m_folder.write("user/settings.json", "{\"devKey\": }");
     const RunResult result =

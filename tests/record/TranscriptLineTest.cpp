@@ -269,6 +269,60 @@ TEST(TranscriptLine, IsByteForByteTheLineJsonCppWrites) {
     }
 }
 
+// A long answer's line can be made from its bytes alone, made into text a
+// piece at a time; it must be the line of the box they make, whatever the
+// pieces' sizes, however far apart the bytes a narrow piece may end after,
+// and with a pair's halves on either side of where a UTF-16 piece ends.
+TEST(TranscriptLine, MadeFromANarrowAnswersBytesIsTheLineOfItsBox) {
+    const std::string hanzi = "\xD6\xD0";  // 中, no byte below 0x40
+    std::string longRuns;
+    for (int i = 0; i < 70000; ++i) longRuns += hanzi;
+    longRuns += "!";
+    std::string manyPieces;
+    for (int i = 0; manyPieces.size() < 300 * 1024; ++i) {
+        manyPieces += "\"a\\\n\x7F/\", " + std::string(static_cast<std::size_t>(i % 5), 'x');
+        for (int j = 0; j < i % 11; ++j) manyPieces += hanzi;
+    }
+    // A pair whose halves lie either side of where a piece of UTF-16 ends.
+    std::u16string pairAtTheEnd(64 * 1024 - 1, u'a');
+    pairAtTheEnd += u"\xD83D\xDE00\xD800 unpaired";
+    const struct {
+        const char* name;
+        const char* command;
+        std::string bytes;
+    } cases[] = {
+        {"empty", "orderQueryA", ""},
+        {"short", "orderQueryA", "{\"resultCode\" : \"0000\"}"},
+        {"pieces of every length", "orderQueryA", manyPieces},
+        {"no byte to end a piece after for 140 KB", "orderQueryA", longRuns + manyPieces},
+        {"none at all", "orderQueryA", longRuns.substr(0, longRuns.size() - 1)},
+        {"UTF-16, a pair across the pieces", "orderQuery", text::ToUtf16LeBytes(pairAtTheEnd)},
+        {"UTF-16, many pieces", "orderQuery", text::ToUtf16LeBytes(LongWide() + LongWide())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* command = tavo::operations::FindCommandByCaption(c.command);
+        ASSERT_NE(command, nullptr);
+        const bool narrow =
+            tavo::paylib::InfoOf(command->entry).width == tavo::paylib::TextWidth::Narrow;
+        PressRecord press{
+            command,
+            {},
+            narrow ? text::NarrowToWide(c.bytes) : text::FromUtf16LeBytes(c.bytes),
+            u"order",
+            {},
+            {},
+            SecretMasker({u"KEY-123456", u""}, SecretDisplay::Masked),
+            std::chrono::time_point_cast<std::chrono::system_clock::duration>(kBegan)};
+        ASSERT_EQ(press.answerText.empty(), c.bytes.empty());
+        press.call.called = true;
+        press.call.answerBytes = c.bytes;
+        const std::string line = tavo::record::TranscriptLineOfAnswerBytes(press, {}, kRun);
+        EXPECT_TRUE(line == tavo::record::TranscriptLine(press, press.answerText, {}, kRun));
+        EXPECT_TRUE(line == JsonCppLine(press, {}));
+    }
+}
+
 TEST(TranscriptLine, RunIdsAreTheTimeAndRandomBitsAndDiffer) {
     const std::string a = tavo::record::NewTranscriptRunId();
     const std::string b = tavo::record::NewTranscriptRunId();
