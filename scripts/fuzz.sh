@@ -9,14 +9,18 @@
 #   --seconds N  run each target for N seconds (the default, 20)
 #   --long       run each target for 10,000,000 inputs
 #   --runs N     run each target for N inputs
+# A count of inputs is run in slices of at most 500,000, each a libFuzzer
+# process of its own on the target's shared corpus, as many at a time as
+# there are cores: the slow targets then take every core the fast ones leave.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-limit=(-max_total_time=20)
+seconds=20
+runs=
 while [ $# -gt 0 ]; do
   case "$1" in
-    --seconds) limit=(-max_total_time="$2"); shift 2 ;;
-    --long) limit=(-runs=10000000); shift ;;
-    --runs) limit=(-runs="$2"); shift 2 ;;
+    --seconds) seconds=$2; runs=; shift 2 ;;
+    --long) runs=10000000; shift ;;
+    --runs) runs=$2; shift 2 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -37,39 +41,74 @@ done
 
 cmake --build --preset fuzz -j "$(nproc)" --target "${wanted[@]}" >/dev/null
 
-# One run per core at a time: a libFuzzer run is one process on one core, so
-# on two cores the targets take half as long, each still for its own limit.
+case "$seconds$runs" in
+  *[!0-9]* | "") echo "fuzz.sh: --seconds and --runs take a whole number" >&2; exit 2 ;;
+esac
+
+# The jobs, as "TARGET INDEX LIMIT": one per target for a time, or the
+# target's slices for a count, taken slice by slice across the targets.
+slice=500000
+jobs=()
+if [ -z "$runs" ]; then
+  for index in "${!wanted[@]}"; do jobs+=("${wanted[$index]} $index -max_total_time=$seconds"); done
+else
+  for ((done_runs = 0; done_runs < runs; done_runs += slice)); do
+    count=$((runs - done_runs < slice ? runs - done_runs : slice))
+    for index in "${!wanted[@]}"; do jobs+=("${wanted[$index]} $index -runs=$count"); done
+  done
+fi
+
+# One libFuzzer process per core at a time.
 mkdir -p build/fuzz/findings
-declare -A running=()  # process id -> target
+rm -f build/fuzz/*.log
+declare -A running=()   # process id -> its log
+declare -A inputs=()    # target -> inputs run
+declare -A seconds_taken=()  # target -> seconds its processes took, summed
+declare -A left=()      # target -> its jobs not yet ended
+for job in "${jobs[@]}"; do
+  target=${job%% *}
+  left[$target]=$((${left[$target]:-0} + 1))
+done
+summary() {
+  local target=$1
+  local rate=$((${inputs[$target]} / (${seconds_taken[$target]} > 0 ? ${seconds_taken[$target]} : 1)))
+  echo "$target: ${inputs[$target]} inputs ($rate a second), no finding"
+}
 report() {
-  local pid status target runs
+  local pid status log target ran took
   set +e
   wait -n -p pid "${!running[@]}"
   status=$?
   set -e
-  target=${running[$pid]}
+  log=${running[$pid]}
   unset "running[$pid]"
+  target=$(basename "$log" .log)
+  target=${target%.*}
   if [ "$status" -ne 0 ]; then
     # The first finding stops the rest.
     [ ${#running[@]} -eq 0 ] || kill "${!running[@]}" 2>/dev/null || true
     wait || true
-    tail -n 40 "build/fuzz/$target.log" >&2
-    echo "fuzz.sh: $target found a fault; the input is in build/fuzz/findings/ (log: build/fuzz/$target.log)" >&2
+    tail -n 40 "$log" >&2
+    echo "fuzz.sh: $target found a fault; the input is in build/fuzz/findings/ (log: $log)" >&2
     exit 1
   fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build/fuzz/$target.log")
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "build/fuzz/$target.log")
-  echo "$target: ${runs:-?} inputs (${rate:-?} a second), no finding"
+  ran=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
+  inputs[$target]=$((${inputs[$target]:-0} + ${ran:-0}))
+  seconds_taken[$target]=$((${seconds_taken[$target]:-0} + ${took:-0}))
+  left[$target]=$((${left[$target]} - 1))
+  if [ "${left[$target]}" -eq 0 ]; then summary "$target"; fi
 }
-for index in "${!wanted[@]}"; do
-  target=${wanted[$index]}
+for number in "${!jobs[@]}"; do
+  read -r target index limit <<<"${jobs[$number]}"
   while [ ${#running[@]} -ge "$(nproc)" ]; do report; done
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
+  log=build/fuzz/$target.$number.log
   # Leaks count as findings too; a slow input is one after 10 s.
-  "${programs[$index]}" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "${programs[$index]}" "$limit" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/findings/$target-" "$corpus" "fuzz/corpus/$target" \
-    >"build/fuzz/$target.log" 2>&1 &
-  running[$!]=$target
+    >"$log" 2>&1 &
+  running[$!]=$log
 done
 while [ ${#running[@]} -gt 0 ]; do report; done
