@@ -11,7 +11,7 @@ namespace {
 
 class TesterResourceModule final : public framework::ResourceModule {
   public:
-    TesterResourceModule() : m_appIcon{IDR_MAINFRAME, DrawAppIcon()} {}
+    TesterResourceModule() : m_appIcon{IDR_MAINFRAME, BuiltAppIcon()} {}
 
     [[nodiscard]] const framework::DialogTemplate* FindDialog(framework::UINT id) const override {
         if (id == IDD_TAVORELIXTESTER_DIALOG) return &MainDialogTemplate();

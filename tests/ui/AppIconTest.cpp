@@ -31,6 +31,17 @@ TEST(AppIcon, HasAPictureAtEachSizeWithRoundedTransparentCorners) {
     EXPECT_EQ(ui::TesterResources().FindIcon(127), nullptr);
 }
 
+// The program links the pixels the build drew; they must be the drawing's.
+TEST(AppIcon, TheProgramsPicturesAreTheDrawingsPixelForPixel) {
+    const std::vector<framework::IconImage> built = ui::BuiltAppIcon();
+    const std::vector<framework::IconImage> drawn = ui::DrawAppIcon();
+    ASSERT_EQ(built.size(), drawn.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(built[i].size, drawn[i].size);
+        EXPECT_TRUE(built[i].pixels == drawn[i].pixels) << drawn[i].size << " pixels";
+    }
+}
+
 using WindowIcon = MainWindowFixture;
 
 TEST_F(WindowIcon, IsIcon128AtEverySize) {
