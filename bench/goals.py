@@ -243,7 +243,8 @@ loads.append(load())
 def first_build(clone_from, cache, makefiles):
     """Elapsed seconds of a fresh clone's first `./run --cli getVersion`, in a
     folder of its own, with ccache's files in cache. With makefiles the clone
-    builds as the project once did: Unix Makefiles and no compiler cache."""
+    builds as the project once did: Unix Makefiles, no compiler cache and
+    full debug information."""
     folder = tempfile.mkdtemp(prefix="tavo-goals-clone-")
     subprocess.run(["git", "clone", "--quiet", clone_from, folder], check=True)
     if makefiles:
@@ -252,7 +253,11 @@ def first_build(clone_from, cache, makefiles):
         for preset in presets["configurePresets"]:
             if preset.get("name") == "default":
                 preset["generator"] = "Unix Makefiles"
-                preset.setdefault("cacheVariables", {})["TAVO_USE_CCACHE"] = "OFF"
+                variables = preset.setdefault("cacheVariables", {})
+                variables["TAVO_USE_CCACHE"] = "OFF"
+                # CMake's own flags for the build type: full debug information.
+                for language in ("C", "CXX"):
+                    variables["CMAKE_%s_FLAGS_RELWITHDEBINFO" % language] = "-O2 -g -DNDEBUG"
         json.dump(presets, open(presets_path, "w"), indent=2)
         # ./run drives Ninja itself; the old way built through CMake's own
         # build step with make, which is what its steps become here.
@@ -277,10 +282,10 @@ if BUILDS:
     cold = first_build(ROOT, cache, makefiles=False)
     warm = first_build(ROOT, cache, makefiles=False)
     shutil.rmtree(cache, ignore_errors=True)
-    row("a fresh clone's first `./run --cli getVersion` / the same with Unix Makefiles and no "
-        "cache", "%.0f / %.0f s elapsed" % (cold, plain), 0.6, cold / plain)
+    row("a fresh clone's first `./run --cli getVersion` / the same with Unix Makefiles, no "
+        "cache and full debug information", "%.0f / %.0f s elapsed" % (cold, plain), 0.6, cold / plain)
     row("a second clone's first run (ccache filled by the first) / the same with Unix "
-        "Makefiles and no cache", "%.0f / %.0f s elapsed" % (warm, plain), 0.2, warm / plain)
+        "Makefiles, no cache and full debug information", "%.0f / %.0f s elapsed" % (warm, plain), 0.2, warm / plain)
 loads.append(load())
 
 print("## The goals (one run; CPU time in the ratio, taken in turns, medians)\n")
