@@ -317,10 +317,12 @@ Expectation ScenarioReader::condition(const std::string& word, const Json::Value
         expectation.text = expected(operand, what);
     } else if (word == "length") {
         expectation.kind = Expectation::Kind::Length;
-        if (!operand.isIntegral() || operand.asLargestInt() < 0) {
+        // isUInt64 before reading it: a whole number above the largest
+        // signed one is integral too, and asLargestInt throws on it.
+        if (!operand.isIntegral() || !operand.isUInt64()) {
             fail(operand, what + " must be a whole number from 0");
         }
-        expectation.text = std::to_string(operand.asLargestInt());
+        expectation.text = std::to_string(operand.asLargestUInt());
     } else if (word == "oneOf") {
         expectation.kind = Expectation::Kind::OneOf;
         if (!operand.isArray() || operand.empty()) {
