@@ -129,12 +129,13 @@ class AnswerPieces {
         }
         ForEachPieceOfAnswerText(*m_bytes, m_width, use);
     }
-    [[nodiscard]] std::size_t units() const {
+    // What the line needs room for, in one pass over the pieces: its code
+    // units (for the base64 of their bytes) and their escaped UTF-8.
+    struct Sizes {
         std::size_t units = 0;
-        forEach([&](std::u16string_view piece) { units += piece.size(); });
-        return units;
-    }
-    [[nodiscard]] std::size_t escapedSize() const;
+        std::size_t escaped = 0;
+    };
+    [[nodiscard]] Sizes sizes() const;
 
   private:
     std::u16string_view m_whole;
@@ -142,10 +143,13 @@ class AnswerPieces {
     paylib::TextWidth m_width = paylib::TextWidth::Utf16;
 };
 
-std::size_t AnswerPieces::escapedSize() const {
-    std::size_t size = 0;
-    forEach([&](std::u16string_view piece) { size += EscapedSize(piece); });
-    return size;
+AnswerPieces::Sizes AnswerPieces::sizes() const {
+    Sizes sizes;
+    forEach([&](std::u16string_view piece) {
+        sizes.units += piece.size();
+        sizes.escaped += EscapedSize(piece);
+    });
+    return sizes;
 }
 
 // One JSON object written straight into one string, byte for byte as
@@ -311,7 +315,8 @@ std::string LineOf(const PressRecord& press, const AnswerPieces& answer,
         messageBoxes.push_back(masker.maskWide(box));
     const std::string time = FormattedTime(press.began);
 
-    std::size_t size = kFixedSize + Base64Size(2 * answer.units()) + answer.escapedSize() +
+    const AnswerPieces::Sizes answerSizes = answer.sizes();
+    std::size_t size = kFixedSize + Base64Size(2 * answerSizes.units) + answerSizes.escaped +
                        (answerBytes ? Base64Size(answerBytes->size()) : 0) +
                        (request ? Base64Size(request->size()) : 0) +
                        (requestText ? EscapedSize(*requestText) : 0) +
