@@ -35,6 +35,9 @@ if(CMAKE_CROSSCOMPILING)
   set(RE2_BUILD_TESTING OFF CACHE BOOL "" FORCE)
   add_subdirectory(${re2_source} ${CMAKE_BINARY_DIR}/third-party/re2 EXCLUDE_FROM_ALL)
   target_compile_options(re2 PRIVATE -w)
+  # Their sources as their makers compile them, one at a time: RE2's keep
+  # file-local names that clash when joined into one unity unit.
+  set_target_properties(re2 jsoncpp_static PROPERTIES UNITY_BUILD OFF)
   add_library(tavo_re2 INTERFACE)
   target_link_libraries(tavo_re2 INTERFACE re2::re2)
 

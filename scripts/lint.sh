@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # clang-tidy (the checks in .clang-tidy) over the project's own sources, in
-# parallel, with the compile database of a build of them (the default build
-# unless named). Fails on any finding.
+# parallel, with the compile database of a build that compiles each source on
+# its own (the sanitizer build unless named; the default build joins them
+# into unity units). Fails on any finding.
 #   scripts/lint.sh [--all] [--record] [BUILD_DIR]
 #
 # A source whose inputs are byte for byte those of a clean lint recorded in
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-build=${1:-build/default}
+build=${1:-build/asan}
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "lint: $build/compile_commands.json is missing: configure that build first" >&2
   exit 2

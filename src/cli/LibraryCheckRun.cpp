@@ -14,6 +14,7 @@
 #include "HostedPaymentLibrary.h"
 #include "LibraryCheck.h"
 #include "MachineSerialClock.h"
+#include "ProgramName.h"
 #include "ReportFile.h"
 #include "RunFacts.h"
 #include "SystemText.h"
@@ -23,8 +24,6 @@
 namespace tavo::cli {
 
 namespace {
-
-constexpr const char* kProgram = "tavoRelixCli";
 
 // The library inside the runner: the probe looks at the answer here.
 class InProcessTarget final : public conformance::ProbeTarget {

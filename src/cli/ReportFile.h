@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "OutputFiles.h"
+#include "ProgramName.h"
 
 namespace tavo::cli {
 
@@ -49,7 +50,7 @@ class ReportFile {
         if (m_written) m_last = contents;
         if (!error || m_failure) return;
         m_failure = error;
-        err << "tavoRelixCli: " << record::CannotWrite(m_what, *m_path, error) << "\n";
+        err << kProgram << ": " << record::CannotWrite(m_what, *m_path, error) << "\n";
     }
 
     std::string m_what;

@@ -20,6 +20,7 @@
 #include "MachineSerialClock.h"
 #include "Options.h"
 #include "OutputFiles.h"
+#include "ProgramName.h"
 #include "ReportFile.h"
 #include "RunFacts.h"
 #include "Scenario.h"
@@ -36,8 +37,6 @@
 namespace tavo::cli {
 
 namespace {
-
-constexpr const char* kProgram = "tavoRelixCli";
 
 // Everything a run needs that is read before the first press, so that a
 // usage error stops it before anything is sent.

@@ -40,7 +40,7 @@ std::vector<SuiteRun> ShareOf(const std::vector<SuiteRun>& runs, const Shard& sh
 namespace {
 
 // What one run left, held until the runs before it are reported.
-struct RunReports {
+struct HeldReports {
     std::string out;
     std::string err;
     std::string transcript;  // whole lines
@@ -66,7 +66,7 @@ class Work {
         return m_next++;
     }
 
-    void finish(std::size_t run, RunReports reports) {
+    void finish(std::size_t run, HeldReports reports) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!reports.carryOn) m_stopped = true;
         m_done[run] = std::move(reports);
@@ -101,7 +101,7 @@ class Work {
     }
 
     // The run's reports, once it has ended.
-    RunReports await(std::size_t run) {
+    HeldReports await(std::size_t run) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_done[run] || m_error; });
         if (m_error) std::rethrow_exception(m_error);
@@ -110,10 +110,10 @@ class Work {
 
     // The reports of runs after the one that stopped the run, taken: called
     // once every worker has ended.
-    std::vector<RunReports> takeLeftOver() {
+    std::vector<HeldReports> takeLeftOver() {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<RunReports> left;
-        for (std::optional<RunReports>& done : m_done) {
+        std::vector<HeldReports> left;
+        for (std::optional<HeldReports>& done : m_done) {
             if (done) left.push_back(*std::exchange(done, std::nullopt));
         }
         return left;
@@ -122,7 +122,7 @@ class Work {
   private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::optional<RunReports>> m_done;
+    std::vector<std::optional<HeldReports>> m_done;
     std::size_t m_next = 0;
     bool m_stopped = false;
     std::optional<std::string> m_loadFailure;
@@ -157,7 +157,7 @@ void PressRuns(const std::vector<SuiteRun>& runs, const WorkerSetup& setup,
         runner.keepEvidence(setup.forThePage);
         while (const std::optional<std::size_t> next = work.take()) {
             const SuiteRun& run = runs[*next];
-            RunReports reports;
+            HeldReports reports;
             const std::size_t passed = runner.passed();
             const std::size_t failed = runner.failed();
             const std::size_t skipped = runner.skipped();
@@ -276,7 +276,7 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
         std::vector<std::string> toldOnce;
         std::size_t notBegun = runs.size();  // the first run --bail kept from being begun
         for (std::size_t run = 0; run < runs.size(); ++run) {
-            RunReports reports = work.await(run);
+            HeldReports reports = work.await(run);
             outputs.out << reports.out;
             outputs.out.flush();
             PutErr(outputs.err, reports.err, toldOnce);
@@ -303,7 +303,7 @@ JobsOutcome RunInWorkers(const std::vector<SuiteRun>& runs, int workers, const W
         // what they sent is evidence and stays in the transcript, but the
         // reports are those of one worker, which never began them.
         std::size_t unreported = 0;
-        for (const RunReports& reports : work.takeLeftOver()) {
+        for (const HeldReports& reports : work.takeLeftOver()) {
             outputs.transcript.writeLines(reports.transcript);
             ++unreported;
         }

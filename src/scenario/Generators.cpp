@@ -45,15 +45,6 @@ char32_t SimplestCharacter(Generator::Chars chars) {
     return chars == Generator::Chars::Digits ? U'0' : U'a';
 }
 
-std::optional<long long> WholeNumber(const std::string& text) {
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The characters of code page 936 that break code which reads its text a
 // byte at a time: the single bytes above ASCII (the euro sign, and U+F8F5
 // as 0xFF, which no strict reading takes back), and the two-byte characters
@@ -107,6 +98,15 @@ void AddSmaller(std::vector<std::string>& list, const std::string& value,
 }
 
 }  // namespace
+
+std::optional<long long> WholeNumber(const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::uint64_t Random::next() {
     // splitmix64: small, fast and the same everywhere.

@@ -46,6 +46,10 @@ class Random {
 // run can be drawn again on its own.
 std::uint64_t RunSeed(std::uint64_t seed, std::size_t run);
 
+// A whole number in decimal, the whole text and nothing else: a generator's
+// bounds once expanded, or a value drawn for one.
+std::optional<long long> WholeNumber(const std::string& text);
+
 // The value shrinking aims at: the minimum, the first choice, the shortest
 // text of the simplest character.
 std::string Simplest(const Draw& draw);

@@ -2,7 +2,6 @@
 #include "ScenarioRunner.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -81,15 +80,6 @@ struct StepVerdict {
     std::optional<record::SecretMasker> requestMasker;
     std::vector<report::ExpectationEvidence> expectations;
 };
-
-std::optional<long long> WholeNumber(const std::string& text) {
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool HasUnpairedSurrogate(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {

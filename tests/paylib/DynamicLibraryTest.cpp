@@ -5,13 +5,14 @@
 #include "DynamicPaymentLibrary.h"
 #include "SystemText.h"
 #include "TestFiles.h"
+#include "TestLibraries.h"
 
 namespace {
 
 using namespace tavo::paylib;
 
-const std::filesystem::path kStandIn = tavo::test_support::BuildTreePath(TAVO_STANDIN_LIBRARY);
-const std::filesystem::path kPartial = tavo::test_support::BuildTreePath(TAVO_PARTIAL_LIBRARY);
+using tavo::test_support::kPartial;
+using tavo::test_support::kStandIn;
 
 // What the system's loader says of a file that is not there.
 #if defined(_WIN32)

@@ -23,14 +23,15 @@
 #include "HostedPaymentLibrary.h"
 #include "SystemText.h"
 #include "TestFiles.h"
+#include "TestLibraries.h"
 
 namespace {
 
 using namespace tavo::paylib;
 using namespace std::chrono_literals;
 
-const std::filesystem::path kStandIn = tavo::test_support::BuildTreePath(TAVO_STANDIN_LIBRARY);
-const std::filesystem::path kPartial = tavo::test_support::BuildTreePath(TAVO_PARTIAL_LIBRARY);
+using tavo::test_support::kPartial;
+using tavo::test_support::kStandIn;
 const std::filesystem::path kHost = tavo::test_support::BuildTreePath(TAVO_HOST_PROGRAM);
 
 void SetEnvironment(const char* name, const char* value) {

@@ -4,25 +4,13 @@
 #include <vector>
 
 #include "Clock.h"
+#include "ScriptedClock.h"
 
 namespace {
 
 using tavo::request::ClockReading;
 
-// Gives its readings in turn, then the last one for ever.
-class ScriptedClock final : public tavo::request::Clock {
-  public:
-    explicit ScriptedClock(std::vector<ClockReading> readings) : m_readings(std::move(readings)) {}
-    ClockReading now() override {
-        ++m_reads;
-        return m_readings[std::min(m_next++, m_readings.size() - 1)];
-    }
-    std::size_t m_reads = 0;
-
-  private:
-    std::vector<ClockReading> m_readings;
-    std::size_t m_next = 0;
-};
+using tavo::test_support::ScriptedClock;
 
 TEST(DistinctMillisecondClock, WaitsUntilTheInnerClockLeavesThePreviousMillisecond) {
     ScriptedClock inner({{100, 5}, {100, 5}, {100, 5}, {100, 6}, {101, 0}, {101, 0}, {100, 999}});

@@ -3,10 +3,10 @@
 // cut line or a clock set back, makes a press wait for long or fail.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 
 #include "MachineSerialClock.h"
+#include "ScriptedClock.h"
 #include "TestFiles.h"
 
 namespace {
@@ -14,19 +14,7 @@ namespace {
 using namespace tavo;
 using request::ClockReading;
 
-// Gives its readings in turn, then the last one for ever.
-class ScriptedClock final : public request::Clock {
-  public:
-    explicit ScriptedClock(std::deque<ClockReading> readings) : m_readings(std::move(readings)) {}
-    ClockReading now() override {
-        const ClockReading reading = m_readings.front();
-        if (m_readings.size() > 1) m_readings.pop_front();
-        return reading;
-    }
-
-  private:
-    std::deque<ClockReading> m_readings;
-};
+using test_support::ScriptedClock;
 
 class MachineSerialClockTest : public ::testing::Test {
   protected:

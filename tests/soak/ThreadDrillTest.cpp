@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "60 drills of 4 threads at once, 480 answers: 0 crossed; 0 crashed or hung"}),
     [](const ::testing::TestParamInfo<DrillCase>& info) { return info.param.name; });
 
-struct UsageCase {
+struct DrillUsageCase {
     std::string name;
     std::vector<std::string> args;
     std::string message;
 };
 
 TEST_F(Runner, WrongDrillsAreUsageErrors) {
-    const UsageCase cases[] = {
+    const DrillUsageCase cases[] = {
         {"without a soak", {"--threads", "4", "getVersion"}, "--threads needs --soak"},
         {"no thread",
          {"--soak", "--count", "3", "--threads", "0", "getVersion"},
@@ -95,7 +95,7 @@ TEST_F(Runner, WrongDrillsAreUsageErrors) {
          {"--soak", "--count", "3", "--threads", "65", "getVersion"},
          "--threads wants a whole number from 1 to 64; got \"65\""},
     };
-    for (const UsageCase& test : cases) {
+    for (const DrillUsageCase& test : cases) {
         SCOPED_TRACE(test.name);
         const RunResult result = run(test.args);
         EXPECT_EQ(result.status, 2);
