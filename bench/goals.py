@@ -91,9 +91,17 @@ os.makedirs(WORK, exist_ok=True)
 # A hosted one-shot run beside the same run inside the runner.
 hosted, inproc, ratio = pairs(lambda: run([CLI, "getVersion"], env),
                               lambda: run([CLI, "--isolation", "none", "getVersion"], env), 41)
+# The floor under it: a process that does nothing but load the stand-in
+# library the way the host does, in C, beside the same in-process run.
+LIBRARY = os.path.join(BIN, "libtavoRelix.so")
+floor, floor_inproc, floor_ratio = pairs(
+    lambda: run([os.path.join(BIN, "load_only"), LIBRARY], env),
+    lambda: run([CLI, "--isolation", "none", "getVersion"], env), 41)
 row("a hosted one-shot run (`getVersion`) / the same with `--isolation none`",
-    "%.1f / %.1f ms CPU (elapsed %.1f / %.1f ms, %.2f×)" % (
-        hosted[1] * 1e3, inproc[1] * 1e3, hosted[0] * 1e3, inproc[0] * 1e3, ratio[0]),
+    "%.1f / %.1f ms CPU (elapsed %.1f / %.1f ms, %.2f×); a process that only loads the library "
+    "takes %.1f ms CPU, %.2f× the in-process run" % (
+        hosted[1] * 1e3, inproc[1] * 1e3, hosted[0] * 1e3, inproc[0] * 1e3, ratio[0],
+        floor[1] * 1e3, floor_ratio[1]),
     1.5, ratio[1])
 loads.append(load())
 
@@ -177,10 +185,10 @@ if os.path.exists(window_start) and os.path.exists(minimal):
     qt_env = dict(env, XDG_RUNTIME_DIR=runtime)
     qt_env.setdefault("QT_QPA_PLATFORM", "offscreen")
 
-    def mapped(program):
+    def mapped(*command):
         def measure():
             start = time.perf_counter()
-            done = subprocess.run([program], env=qt_env, capture_output=True, text=True,
+            done = subprocess.run(list(command), env=qt_env, capture_output=True, text=True,
                                   check=True)
             elapsed = time.perf_counter() - start
             line = [l for l in done.stdout.splitlines() if l.startswith("mapped ")][0]
@@ -188,10 +196,11 @@ if os.path.exists(window_start) and os.path.exists(minimal):
             return elapsed, int(fields["cpu_us"]) / 1e6, int(fields["hwm_kib"])
         return measure
 
-    turns = {"ours": [], "plain": []}
+    turns = {"ours": [], "plain": [], "titled": []}
     for _ in range(15):
         turns["ours"].append(mapped(window_start)())
         turns["plain"].append(mapped(minimal)())
+        turns["titled"].append(mapped(minimal, "--order-title")())
     shutil.rmtree(runtime, ignore_errors=True)
 
     def median(side, index):
@@ -206,6 +215,13 @@ if os.path.exists(window_start) and os.path.exists(minimal):
     row("the window's memory when mapped / the plain dialog's (peak resident)",
         "%.1f / %.1f MiB" % (median("ours", 2) / 1024, median("plain", 2) / 1024), 1.2,
         median("ours", 2) / median("plain", 2))
+    # The same, like for like: the plain dialog showing the form's initial
+    # order title loads the CJK font, its shaping and its glyphs, which the
+    # form's Chinese texts take.
+    row("the window's memory when mapped / the plain dialog's showing the form's Chinese order "
+        "title (peak resident)",
+        "%.1f / %.1f MiB" % (median("ours", 2) / 1024, median("titled", 2) / 1024), 1.2,
+        median("ours", 2) / median("titled", 2))
 else:
     rows.append(("the window mapped / a plain Qt 6 dialog", "skipped (needs Qt 6 Widgets)",
                  "≤ 1.3×", "", ""))
@@ -243,8 +259,8 @@ loads.append(load())
 def first_build(clone_from, cache, makefiles):
     """Elapsed seconds of a fresh clone's first `./run --cli getVersion`, in a
     folder of its own, with ccache's files in cache. With makefiles the clone
-    builds as the project once did: Unix Makefiles, no compiler cache and
-    full debug information."""
+    builds as the project once did: Unix Makefiles, no compiler cache, each
+    source compiled on its own and full debug information."""
     folder = tempfile.mkdtemp(prefix="tavo-goals-clone-")
     subprocess.run(["git", "clone", "--quiet", clone_from, folder], check=True)
     if makefiles:
@@ -255,6 +271,8 @@ def first_build(clone_from, cache, makefiles):
                 preset["generator"] = "Unix Makefiles"
                 variables = preset.setdefault("cacheVariables", {})
                 variables["TAVO_USE_CCACHE"] = "OFF"
+                # Each source compiled on its own, as before the unity build.
+                variables["CMAKE_UNITY_BUILD"] = "OFF"
                 # CMake's own flags for the build type: full debug information.
                 for language in ("C", "CXX"):
                     variables["CMAKE_%s_FLAGS_RELWITHDEBINFO" % language] = "-O2 -g -DNDEBUG"

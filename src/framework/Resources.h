@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +18,17 @@ struct IconImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// One picture of an icon resource, read where it lies: the program's
+// pictures are its own read-only data, which a resource does not copy.
+struct IconPicture {
+    int size;
+    std::span<const std::uint32_t> pixels;
+};
+
 // All pictures of one icon resource, smallest first.
 struct IconResource {
     UINT id;
-    std::vector<IconImage> images;
+    std::vector<IconPicture> images;
 };
 
 class ResourceModule {

@@ -17,7 +17,8 @@ inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 256};
 std::vector<framework::IconImage> DrawAppIcon();
 
 // The same pictures as the build drew them (tavo_icon_source), for the
-// program, which then does not draw them as it starts.
-std::vector<framework::IconImage> BuiltAppIcon();
+// program, which then does not draw them as it starts: its read-only data,
+// not a copy of it.
+std::vector<framework::IconPicture> BuiltAppIcon();
 
 }  // namespace tavo::ui

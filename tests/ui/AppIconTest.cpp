@@ -1,6 +1,8 @@
 // Icon 128: its pictures, and its use as the window's icon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppIcon.h"
 #include "MainWindowFixture.h"
 #include "Resource.h"
@@ -9,7 +11,7 @@
 namespace tavo::ui_test {
 namespace {
 
-std::uint32_t Alpha(const framework::IconImage& image, int x, int y) {
+std::uint32_t Alpha(const framework::IconPicture& image, int x, int y) {
     return image.pixels[static_cast<std::size_t>(y) * image.size + x] >> 24;
 }
 
@@ -17,7 +19,7 @@ TEST(AppIcon, HasAPictureAtEachSizeWithRoundedTransparentCorners) {
     const framework::HICON icon = ui::TesterResources().FindIcon(ui::IDR_MAINFRAME);
     ASSERT_NE(icon, nullptr);
     std::vector<int> sizes;
-    for (const framework::IconImage& image : icon->images) {
+    for (const framework::IconPicture& image : icon->images) {
         SCOPED_TRACE(std::to_string(image.size) + " pixels");
         sizes.push_back(image.size);
         ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.size) * image.size);
@@ -33,12 +35,13 @@ TEST(AppIcon, HasAPictureAtEachSizeWithRoundedTransparentCorners) {
 
 // The program links the pixels the build drew; they must be the drawing's.
 TEST(AppIcon, TheProgramsPicturesAreTheDrawingsPixelForPixel) {
-    const std::vector<framework::IconImage> built = ui::BuiltAppIcon();
+    const std::vector<framework::IconPicture> built = ui::BuiltAppIcon();
     const std::vector<framework::IconImage> drawn = ui::DrawAppIcon();
     ASSERT_EQ(built.size(), drawn.size());
     for (std::size_t i = 0; i < built.size(); ++i) {
         EXPECT_EQ(built[i].size, drawn[i].size);
-        EXPECT_TRUE(built[i].pixels == drawn[i].pixels) << drawn[i].size << " pixels";
+        EXPECT_TRUE(std::ranges::equal(built[i].pixels, drawn[i].pixels))
+            << drawn[i].size << " pixels";
     }
 }
 

@@ -11,7 +11,7 @@ namespace tavo::framework::qt {
 QIcon ToQIcon(HICON icon) {
     if (icon == nullptr) return {};
     QIcon result;
-    for (const IconImage& image : icon->images) {
+    for (const IconPicture& image : icon->images) {
         // The pictures are read where they lie, 0xAARRGGBB a pixel as
         // Format_ARGB32 holds it: the pixmap is their only copy.
         const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.size,

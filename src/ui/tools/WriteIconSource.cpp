@@ -28,15 +28,12 @@ int main(int argc, char** argv) {
         }
         out << "\n};\n\n";
     }
-    // Pushed one by one: a list would copy each picture once more.
-    out << "}  // namespace\n\nstd::vector<framework::IconImage> BuiltAppIcon() {\n"
-           "    std::vector<framework::IconImage> images;\n    images.reserve("
-        << images.size() << ");\n";
+    out << "}  // namespace\n\nstd::vector<framework::IconPicture> BuiltAppIcon() {\n"
+           "    return {";
     for (const tavo::framework::IconImage& image : images) {
-        out << "    images.push_back({" << image.size << ", {std::begin(kPixels" << image.size
-            << "), std::end(kPixels" << image.size << ")}});\n";
+        out << "{" << image.size << ", kPixels" << image.size << "}, ";
     }
-    out << "    return images;\n}\n\n}  // namespace tavo::ui\n";
+    out << "};\n}\n\n}  // namespace tavo::ui\n";
     out.close();
     // Renamed whole over the old file, so that a build stopped here leaves
     // no half-written source to compile.
