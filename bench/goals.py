@@ -212,12 +212,16 @@ if os.path.exists(window_start) and os.path.exists(minimal):
         "%.0f / %.0f ms CPU (elapsed %.0f / %.0f ms, %.2f×)" % (
             median("ours", 1) * 1e3, median("plain", 1) * 1e3, median("ours", 0) * 1e3,
             median("plain", 0) * 1e3, elapsed_ratio), 1.3, cpu_ratio)
+    # The same, like for like: the plain dialog showing the form's initial
+    # order title loads the CJK font, shapes and draws its glyphs, as the
+    # form's Chinese texts make the window do.
+    titled_ratio = statistics.median(a[1] / b[1] for a, b in zip(turns["ours"], turns["titled"]))
+    row("the window mapped / the plain dialog showing the form's Chinese order title",
+        "%.0f / %.0f ms CPU" % (median("ours", 1) * 1e3, median("titled", 1) * 1e3), 1.3,
+        titled_ratio)
     row("the window's memory when mapped / the plain dialog's (peak resident)",
         "%.1f / %.1f MiB" % (median("ours", 2) / 1024, median("plain", 2) / 1024), 1.2,
         median("ours", 2) / median("plain", 2))
-    # The same, like for like: the plain dialog showing the form's initial
-    # order title loads the CJK font, its shaping and its glyphs, which the
-    # form's Chinese texts take.
     row("the window's memory when mapped / the plain dialog's showing the form's Chinese order "
         "title (peak resident)",
         "%.1f / %.1f MiB" % (median("ours", 2) / 1024, median("titled", 2) / 1024), 1.2,
