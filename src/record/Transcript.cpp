@@ -100,18 +100,10 @@ std::size_t EscapedSize(std::u16string_view text) {
 }
 
 // UTF-16 text converted and escaped piece by piece, so that a long text is
-// never held whole as UTF-8 beside the line. No piece ends between the two
-// halves of a pair, so the bytes are those of the whole text.
+// never held whole as UTF-8 beside the line.
 void AppendEscaped(std::string& out, std::u16string_view text) {
-    constexpr std::size_t kPieceUnits = 64 * 1024;
     std::string piece;
-    while (!text.empty()) {
-        std::size_t units = std::min(kPieceUnits, text.size());
-        if (units < text.size() && IsHighSurrogate(text[units - 1])) ++units;
-        text::Utf16ToUtf8(text.substr(0, units), piece);
-        AppendEscaped(out, piece);
-        text.remove_prefix(units);
-    }
+    text::ForEachUtf8Piece(text, piece, [&](std::string_view utf8) { AppendEscaped(out, utf8); });
 }
 
 // The answer's text for its line: the output box, or a long answer's bytes

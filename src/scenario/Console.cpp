@@ -15,18 +15,12 @@ namespace tavo::scenario {
 namespace {
 
 // Writes the text as UTF-8 piece by piece, so that a long answer is never
-// held a second time, whole, in another form. No piece ends between the two
-// halves of a surrogate pair, so the bytes are those of the whole text.
+// held a second time, whole, in another form.
 void WriteUtf8(std::ostream& out, std::u16string_view text) {
-    constexpr std::size_t kPieceUnits = 64 * 1024;
     std::string piece;
-    while (!text.empty()) {
-        std::size_t units = std::min(kPieceUnits, text.size());
-        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) ++units;
-        text::Utf16ToUtf8(text.substr(0, units), piece);
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        text.remove_prefix(units);
-    }
+    text::ForEachUtf8Piece(text, piece, [&](std::string_view utf8) {
+        out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    });
 }
 
 // From this size on, a press's transcript line is made from its answer's

@@ -72,6 +72,21 @@ void ForEachNarrowPiece(std::string_view narrow, std::u16string& piece, Use&& us
     }
 }
 
+// UTF-16 text as UTF-8 a piece at a time, so that a long text is never held
+// whole in the other form as well: no piece ends between the two halves of
+// a pair, so the pieces join into the conversion of the whole.
+template <typename Use>
+void ForEachUtf8Piece(std::u16string_view text, std::string& piece, Use&& use) {
+    constexpr std::size_t kPieceUnits = 64 * 1024;
+    while (!text.empty()) {
+        std::size_t units = std::min(kPieceUnits, text.size());
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) ++units;
+        Utf16ToUtf8(text.substr(0, units), piece);
+        use(std::string_view(piece));
+        text.remove_prefix(units);
+    }
+}
+
 // UTF-16 code units as little-endian bytes, and back; an odd last byte is
 // no code unit and is dropped.
 std::string ToUtf16LeBytes(std::u16string_view utf16);

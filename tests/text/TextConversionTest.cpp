@@ -106,4 +106,28 @@ TEST(Utf16ToUtf8, ReplacesUnpairedSurrogates) {
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
 }
 
+// A long text made UTF-8 a piece at a time is the whole text's UTF-8, wherever
+// a pair or a lone half falls against a piece's end.
+TEST(Utf16ToUtf8, PiecesJoinIntoTheWholeText) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::u16string hanzi(kPiece - 1, u'订');
+    const struct {
+        const char* name;
+        std::u16string text;
+    } cases[] = {
+        {"empty", u""},
+        {"one piece exactly", std::u16string(kPiece, u'a')},
+        {"a pair across the first piece's end", hanzi + u"😀" + hanzi},
+        {"a lone high half at the first piece's end", hanzi + u"Ø00" + u"b" + hanzi},
+        {"a lone low half at the second piece's start", hanzi + u"aÜ00" + hanzi},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string joined;
+        std::string piece;
+        ForEachUtf8Piece(test.text, piece, [&](std::string_view utf8) { joined += utf8; });
+        EXPECT_TRUE(joined == Utf16ToUtf8(test.text));
+    }
+}
+
 }  // namespace
