@@ -161,6 +161,30 @@ row("a scenario step (%d `orderQuerySyncA`, serial number from the form), hosted
 row("the same step with `--isolation none` / one bare in-process call",
     "%.1f / %.1f µs CPU (elapsed step %.1f µs)" % (inproc_step[0], bare["bare"], inproc_step[1]),
     3.0, inproc_step[0] / bare["bare"])
+
+# A scenario step with the automatic serial number: the format allows one
+# serial number a millisecond for each terminal, so a step waits out the
+# millisecond the step before it took, and should wait no longer (1,001
+# steps less one, elapsed time, through the host).
+AUTO_STEPS = 1000
+
+
+def auto_scenario(steps):
+    path = os.path.join(WORK, "auto-steps-%d.json" % steps)
+    json.dump({"name": "auto steps", "autoSn": True,
+               "steps": [{"press": "orderQuerySyncA"}] * steps}, open(path, "w"))
+    return path
+
+
+auto_one, auto_many = auto_scenario(1), auto_scenario(AUTO_STEPS + 1)
+auto_many_run, auto_one_run, _ = pairs(lambda: run([CLI, "--scenario", auto_many], env),
+                                       lambda: run([CLI, "--scenario", auto_one], env), 5)
+auto_step_ms = (auto_many_run[0] - auto_one_run[0]) / AUTO_STEPS * 1e3
+row("a scenario step with the automatic serial number (%d `orderQuerySyncA`, hosted) / the "
+    "millisecond the serial number's format puts between two presses of one terminal" % AUTO_STEPS,
+    "%.3f / 1 ms elapsed (%.1f µs CPU a step)" % (
+        auto_step_ms, (auto_many_run[1] - auto_one_run[1]) / AUTO_STEPS * 1e6),
+    1.1, auto_step_ms)
 loads.append(load())
 
 # The host round trip of a 1 KiB request and answer: a hosted call less the

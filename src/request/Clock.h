@@ -2,6 +2,7 @@
 // that tests and the runner's --clock can fix it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,12 +27,23 @@ class Clock {
         (void)terminalId;
         return now();
     }
+    // How much of the current millisecond is left, where the clock can tell;
+    // none where it cannot (a clock fixed or scripted, or one read in whole
+    // milliseconds).
+    virtual std::optional<std::chrono::nanoseconds> restOfMillisecond() { return std::nullopt; }
 };
+
+// One sleep of a wait for clock's next millisecond: the rest of the current
+// one where the clock tells it, so that the wait ends as the millisecond
+// does rather than up to a nap later; else a short nap before it is read
+// again.
+void NapTowardNextMillisecond(Clock& clock);
 
 // The system's wall clock.
 class SystemClock final : public Clock {
   public:
     ClockReading now() override;
+    std::optional<std::chrono::nanoseconds> restOfMillisecond() override;
 };
 
 // A clock that never reads the same millisecond twice: a reading waits until
@@ -42,6 +54,9 @@ class DistinctMillisecondClock final : public Clock {
   public:
     explicit DistinctMillisecondClock(Clock& inner) : m_inner(inner) {}
     ClockReading now() override;
+    std::optional<std::chrono::nanoseconds> restOfMillisecond() override {
+        return m_inner.restOfMillisecond();
+    }
 
   private:
     Clock& m_inner;

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 #include "SystemText.h"
 
@@ -79,7 +78,7 @@ MachineSerialClock::~MachineSerialClock() = default;
 ClockReading MachineSerialClock::readingAfter(std::int64_t last) {
     ClockReading reading = m_inner.now();
     while (MillisecondsOf(reading) <= last && last - MillisecondsOf(reading) < kLongestWait) {
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        NapTowardNextMillisecond(m_inner);
         reading = m_inner.now();
     }
     return reading;

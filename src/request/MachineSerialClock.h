@@ -25,6 +25,9 @@ class MachineSerialClock final : public Clock {
     MachineSerialClock& operator=(const MachineSerialClock&) = delete;
 
     ClockReading now() override { return m_inner.now(); }
+    std::optional<std::chrono::nanoseconds> restOfMillisecond() override {
+        return m_inner.restOfMillisecond();
+    }
     // Waits, with the ledger locked, until the inner clock has left the
     // millisecond last used for this terminal by any process or any other
     // thread of this one: the ledger's lock is the process's, so the

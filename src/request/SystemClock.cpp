@@ -4,8 +4,11 @@
 #if defined(_WIN32)
 #include <sys/timeb.h>
 #else
-#include <chrono>
+#include <sys/prctl.h>
 #endif
+
+#include <chrono>
+#include <thread>
 
 namespace tavo::request {
 
@@ -26,6 +29,38 @@ ClockReading SystemClock::now() {
         --seconds;
     }
     return {seconds, static_cast<int>(millisecond)};
+#endif
+}
+
+std::optional<std::chrono::nanoseconds> SystemClock::restOfMillisecond() {
+#if defined(_WIN32)
+    // _ftime64_s reads whole milliseconds, and the system's own clock need
+    // not turn its millisecond at the same moment.
+    return std::nullopt;
+#else
+    using namespace std::chrono;
+    const nanoseconds into = system_clock::now().time_since_epoch() % milliseconds(1);
+    return into < nanoseconds::zero() ? -into : milliseconds(1) - into;
+#endif
+}
+
+void NapTowardNextMillisecond(Clock& clock) {
+    constexpr auto kNap = std::chrono::microseconds(50);
+    const std::optional<std::chrono::nanoseconds> rest = clock.restOfMillisecond();
+    if (!rest) {
+        std::this_thread::sleep_for(kNap);
+        return;
+    }
+#if defined(_WIN32)
+    std::this_thread::sleep_for(*rest);
+#else
+    // The kernel may let a sleep run over by the thread's timer slack (50 µs
+    // unless set), which a wait of under a millisecond would feel; this one
+    // asks for the least, and gives the thread its own back after.
+    const int slack = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    std::this_thread::sleep_for(*rest);
+    if (slack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack));
 #endif
 }
 
