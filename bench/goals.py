@@ -111,10 +111,15 @@ STEPS = 2000
 SERIAL = {"1030": "2017071375200299"}
 
 
-def scenario(steps):
-    path = os.path.join(WORK, "steps-%d.json" % steps)
-    json.dump({"name": "steps", "autoSn": False, "fields": SERIAL,
-               "steps": [{"press": "orderQuerySyncA"}] * steps}, open(path, "w"))
+def scenario(steps, auto_sn=False):
+    """steps presses of orderQuerySyncA: the serial number from the form, or
+    the automatic one."""
+    path = os.path.join(WORK, "%ssteps-%d.json" % ("auto-" if auto_sn else "", steps))
+    document = {"name": "steps", "autoSn": auto_sn,
+                "steps": [{"press": "orderQuerySyncA"}] * steps}
+    if not auto_sn:
+        document["fields"] = SERIAL
+    json.dump(document, open(path, "w"))
     return path
 
 
@@ -143,10 +148,13 @@ bare = call_bench(0, {})
 
 # A scenario step beside one bare call: 2,001 steps less one step, in turns,
 # through the host (the default) and inside the runner.
-def step_cost(options):
-    many_run, one_run, _ = pairs(lambda: run([CLI] + options + ["--scenario", many], env),
-                                 lambda: run([CLI] + options + ["--scenario", one], env), 7)
-    return ((many_run[1] - one_run[1]) / STEPS * 1e6, (many_run[0] - one_run[0]) / STEPS * 1e6)
+def step_cost(options, scenarios=(one, many), steps=STEPS, turns=7):
+    """A step's CPU and elapsed microseconds: the longer scenario less the
+    one-step one, in turns, over the steps between them."""
+    short, long = scenarios
+    many_run, one_run, _ = pairs(lambda: run([CLI] + options + ["--scenario", long], env),
+                                 lambda: run([CLI] + options + ["--scenario", short], env), turns)
+    return ((many_run[1] - one_run[1]) / steps * 1e6, (many_run[0] - one_run[0]) / steps * 1e6)
 
 
 hosted_step = step_cost([])
@@ -169,21 +177,12 @@ row("the same step with `--isolation none` / one bare in-process call",
 AUTO_STEPS = 1000
 
 
-def auto_scenario(steps):
-    path = os.path.join(WORK, "auto-steps-%d.json" % steps)
-    json.dump({"name": "auto steps", "autoSn": True,
-               "steps": [{"press": "orderQuerySyncA"}] * steps}, open(path, "w"))
-    return path
-
-
-auto_one, auto_many = auto_scenario(1), auto_scenario(AUTO_STEPS + 1)
-auto_many_run, auto_one_run, _ = pairs(lambda: run([CLI, "--scenario", auto_many], env),
-                                       lambda: run([CLI, "--scenario", auto_one], env), 5)
-auto_step_ms = (auto_many_run[0] - auto_one_run[0]) / AUTO_STEPS * 1e3
+auto_cpu_us, auto_elapsed_us = step_cost(
+    [], (scenario(1, auto_sn=True), scenario(AUTO_STEPS + 1, auto_sn=True)), AUTO_STEPS, 5)
+auto_step_ms = auto_elapsed_us / 1e3
 row("a scenario step with the automatic serial number (%d `orderQuerySyncA`, hosted) / the "
     "millisecond the serial number's format puts between two presses of one terminal" % AUTO_STEPS,
-    "%.3f / 1 ms elapsed (%.1f µs CPU a step)" % (
-        auto_step_ms, (auto_many_run[1] - auto_one_run[1]) / AUTO_STEPS * 1e6),
+    "%.3f / 1 ms elapsed (%.1f µs CPU a step)" % (auto_step_ms, auto_cpu_us),
     1.1, auto_step_ms)
 loads.append(load())
 
