@@ -79,7 +79,13 @@ SimulatorConfig ReadConfig(const Json::Value& root) {
             if (!merchantEntry.isObject()) throw ConfigError(merchantWhere + " must be an object");
             MerchantConfig merchant;
             merchant.merchantId = RequiredString(merchantEntry, "merchantId", merchantWhere);
-            merchant.name = merchantEntry.get("name", "").asString();
+            // A name JsonCpp cannot make a string of (an array, an object)
+            // would throw from asString.
+            const Json::Value& name = merchantEntry["name"];
+            if (!name.isConvertibleTo(Json::stringValue)) {
+                throw ConfigError(merchantWhere + "'s \"name\" must be a string");
+            }
+            merchant.name = name.asString();
             const Json::Value& operators = RequiredArray(merchantEntry, "operators", merchantWhere);
             for (const Json::Value& oper : operators) {
                 if (!oper.isString() || oper.asString().empty()) {

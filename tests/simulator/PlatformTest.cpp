@@ -200,6 +200,9 @@ TEST(SimulatorConfiguration, EachProblemIsNamedWithoutTheKeys) {
          "\"operators\": [], "
          "\"terminals\": [{\"devKey\": \"SECRET-KEY\"}]}]}]}",
          "institutions[0].merchants[0].terminals[0] needs \"terminalId\""},
+        {"{\"institutions\": [{\"organizationNo\": \"1\", \"merchants\": [{\"merchantId\": \"2\", "
+         "\"name\": [\"000001\"], \"operators\": [], \"terminals\": []}]}]}",
+         "institutions[0].merchants[0]'s \"name\" must be a string"},
         {"{\"institutions\": [], \"syncWaitMs\": -1}",
          "\"syncWaitMs\" must be a whole number of milliseconds"},
         {"{\"institutions\": [], \"maxRequestBytes\": 10}",
